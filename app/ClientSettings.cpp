@@ -1,0 +1,73 @@
+#include "app/ClientSettings.h"
+
+#include <charconv>
+
+#include "net/Protocol.h"
+
+namespace zarn::app {
+
+namespace {
+
+std::optional<long> toNumber(const std::optional<std::string>& text, int base = 10) {
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    long value = 0;
+    const char* end = text->data() + text->size();
+    const auto [ptr, ec] = std::from_chars(text->data(), end, value, base);
+    if (ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string ClientSettings::serverHost() const {
+    const auto host = store_.text(keys::kServerHost);
+    return host && !host->empty() ? *host : std::string(kDefaultServerHost);
+}
+
+std::uint16_t ClientSettings::serverPort() const {
+    const auto port = toNumber(store_.text(keys::kServerPort));
+    if (port && *port > 0 && *port <= 65535) {
+        return static_cast<std::uint16_t>(*port);
+    }
+    return net::kGamePort;
+}
+
+std::string ClientSettings::webBaseAddress() const {
+    auto base = store_.text(keys::kWebBase).value_or(std::string(kDefaultWebBase));
+    if (base.empty()) {
+        base = std::string(kDefaultWebBase);
+    }
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base;
+}
+
+TokenAddends ClientSettings::tokenAddends() const {
+    const auto text = store_.text(keys::kTokenAddends);
+    if (!text || text->size() != 8) {
+        return kDefaultTokenAddends;
+    }
+    TokenAddends addends{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto byte = toNumber(text->substr(2 * i, 2), 16);
+        if (!byte) {
+            return kDefaultTokenAddends;
+        }
+        addends[i] = static_cast<std::uint8_t>(*byte);
+    }
+    return addends;
+}
+
+int ClientSettings::characterNumber() const {
+    const auto number = toNumber(store_.text(keys::kCharacter));
+    return number ? static_cast<int>(*number) : kDefaultCharacter;
+}
+
+void ClientSettings::setCharacterNumber(int number) { store_.setText(keys::kCharacter, std::to_string(number)); }
+
+}  // namespace zarn::app

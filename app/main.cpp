@@ -1,0 +1,33 @@
+// Zarn Okey: the desktop client of the Okey service.
+//
+// Usage: zarn-okey [--settings FILE]
+//   --settings FILE  keep every setting in FILE (an INI profile of its own) instead of the
+//                    user's own settings; local play uses this so it never touches them.
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "app/Program.h"
+#include "assets/Assets.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zarn Okey"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zarn Okey"));
+    QApplication::setOrganizationName(QStringLiteral("Dunravelo"));
+    zarn::initAssets();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Zarn Okey"));
+    parser.addHelpOption();
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                            QStringLiteral("Keep the settings in this INI file."),
+                                            QStringLiteral("file"));
+    parser.addOption(settingsOption);
+    parser.process(app);
+
+    zarn::app::Program program(parser.value(settingsOption));
+    program.start();
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,264 @@
+#pragma once
+// The wire protocol of the Okey service: every line the client writes and every line it reads.
+//
+// All text here is Windows-1254 bytes in std::string; nothing in this file touches a socket or Qt.
+// Positions in comments count characters from 1 (the letter is character 1), as the protocol does.
+// A line that lacks the fields its message needs parses to `Rejected`: callers apply nothing of it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zarn::net {
+
+inline constexpr std::size_t kMaxNameLength = 23;
+inline constexpr int kRackSlots = 30;
+inline constexpr std::uint16_t kGamePort = 27;
+
+/// A tile as the wire writes it: "%02d%d" of value and colour. "000" is a false okey.
+struct WireTile {
+    int value = 0;   // 1..13, 0 for a false okey
+    int colour = 0;  // 1..4, 0 for a false okey
+    bool operator==(const WireTile&) const = default;
+};
+
+/// Reads a three-character TileCode; nullopt unless all three are decimal digits.
+std::optional<WireTile> parseTileCode(std::string_view code);
+/// "%02d%d" of value and colour.
+std::string formatTileCode(WireTile tile);
+
+/// A whole rack, slots 0..29 (upper row 0..14, lower row 15..29); nullopt is an empty slot.
+using Rack = std::array<std::optional<WireTile>, kRackSlots>;
+/// Reads a RackString: exactly 30 tokens, each "_" or a three-digit TileCode, nothing else.
+std::optional<Rack> parseRackString(std::string_view text);
+/// Writes a RackString: 30 to 90 characters.
+std::string formatRackString(const Rack& rack);
+
+// ---------------------------------------------------------------------------------------------
+// Lines the server pushes at any time, as the table window's dispatcher receives them.
+// ---------------------------------------------------------------------------------------------
+
+/// "<> %d %d %d %d": the scores of absolute seats 1 to 4.
+struct ScoreUpdate {
+    std::array<int, 4> scores{};
+    bool operator==(const ScoreUpdate&) const = default;
+};
+
+/// "s <sender> message": `text` is the line after its first two characters, `line` the whole line
+/// (the name alert looks at the whole line).
+struct ChatLine {
+    std::string text;
+    std::string line;
+    bool operator==(const ChatLine&) const = default;
+};
+
+/// "e <rack>": the partner's rack, exactly as the partner sent it.
+struct PartnerRack {
+    Rack rack{};
+    bool operator==(const PartnerRack&) const = default;
+};
+
+/// "z k": the server ended this connection. kind '1' another login with this account,
+/// '2' an administrator, '3' the system. Other kinds are ignored by the parser.
+struct ConnectionEnded {
+    char kind = '3';
+    bool operator==(const ConnectionEnded&) const = default;
+};
+
+/// "g entry": a user joined the table; entry is name(figure), shown as it comes.
+struct UserJoined {
+    std::string entry;
+    bool operator==(const UserJoined&) const = default;
+};
+
+/// "v name n": name now shows character picture n (any integer; the handler range-checks).
+struct CharacterShown {
+    std::string name;
+    int number = 0;
+    bool operator==(const CharacterShown&) const = default;
+};
+
+/// "f k name" with k other than '1': name asks to add the user as a friend.
+struct FriendRequest {
+    std::string name;
+    bool operator==(const FriendRequest&) const = default;
+};
+
+/// "u k [name]": k is 'a' (expel name), 'b' (cancel the game), 'c' (swap partners),
+/// '2' (one vote a minute), '3' (vote counted), '4' (expelled, game over),
+/// '5' (partners swapped, game restarted), '6' (game over). Other kinds are ignored by the parser.
+struct VoteNotice {
+    char kind = 0;
+    std::string name;  // only for 'a': the text from character 5 on
+    bool operator==(const VoteNotice&) const = default;
+};
+
+/// "t IIIttt...": the indicator, then the user's tiles, three characters each.
+struct Deal {
+    WireTile indicator;
+    std::vector<WireTile> tiles;
+    bool operator==(const Deal&) const = default;
+};
+
+/// "d ...": the player whose turn it is goes for doubles.
+struct DoublesNotice {
+    bool operator==(const DoublesNotice&) const = default;
+};
+
+/// "k n1 n2 n3 n4 r1 r2 r3 r4 c1 c2 c3 c4", everything in absolute seat order 1 to 4.
+struct GameStart {
+    std::array<std::string, 4> names;
+    std::array<int, 4> ratings{};
+    std::array<int, 4> characters{};
+    bool operator==(const GameStart&) const = default;
+};
+
+/// "p ccc k[ rack slot]": a move of the player whose turn it is.
+/// kind '1' drew from the centre, '2' took the left discard, '3' discarded, '4' finished, '5' showed
+/// the indicator. `tile` is empty when the server hides it ("***", another player's centre draw).
+struct TileMove {
+    std::optional<WireTile> tile;
+    char kind = '1';
+    std::optional<Rack> rack;  // kind '4' only: the finisher's rack
+    int slot = -1;             // kind '4' only: the rack slot of the finishing tile
+    bool operator==(const TileMove&) const = default;
+};
+
+/// "o s pkr": the user sits at seat s. Each field is empty when its character is not one the
+/// protocol knows; the handler then leaves that setting as it was.
+struct SeatReply {
+    std::optional<int> seat;              // character 3, 1..4 (0 is TableFull)
+    std::optional<bool> pairedGame;       // character 5
+    std::optional<int> startPointsIndex;  // character 6, 0..3 for 5, 7, 11, 21
+    std::optional<bool> showRackAllowed;  // character 7
+    bool operator==(const SeatReply&) const = default;
+};
+
+/// "o 0 a b c d": the table is full; the four players' names.
+struct TableFull {
+    std::array<std::string, 4> names;
+    bool operator==(const TableFull&) const = default;
+};
+
+/// "c name": name left the table. The dispatcher drops the user's own name, "0", "1" and "".
+struct UserLeft {
+    std::string name;
+    bool operator==(const UserLeft&) const = default;
+};
+
+/// "j name figure": the user-list entry of name now shows figure (everything after the first blank).
+struct UserUpdated {
+    std::string name;
+    std::string figure;
+    bool operator==(const UserUpdated&) const = default;
+};
+
+/// A line that no handler takes (an unknown letter, a failed guard, an unknown sub-kind).
+struct Ignored {
+    bool operator==(const Ignored&) const = default;
+};
+
+/// A line whose only effect is the pacing release ("e" of four characters or fewer, "f 1 ...").
+struct PacingOnly {
+    bool operator==(const PacingOnly&) const = default;
+};
+
+/// A line of a known message that lacks the fields the message needs; nothing of it is applied.
+struct Rejected {
+    std::string reason;
+    bool operator==(const Rejected&) const = default;
+};
+
+using ServerMessage =
+    std::variant<Ignored, PacingOnly, Rejected, ScoreUpdate, ChatLine, PartnerRack, ConnectionEnded,
+                 UserJoined, CharacterShown, FriendRequest, VoteNotice, Deal, DoublesNotice, GameStart,
+                 TileMove, SeatReply, TableFull, UserLeft, UserUpdated>;
+
+/// Parses one received line (text before a line feed, nothing trimmed) by its first character,
+/// testing the letters in the dispatcher's order and applying each message's guard.
+/// UserLeft's own-name rule needs the user's name and is applied by the Dispatcher, not here.
+ServerMessage parseServerLine(std::string_view line);
+
+// ---------------------------------------------------------------------------------------------
+// Answers read right after a request (never dispatched).
+// ---------------------------------------------------------------------------------------------
+
+/// Splits a list reply the way list boxes take delimited text: at every blank and control
+/// character, runs of them separating once; a field that begins with '"' runs to the next '"',
+/// may hold blanks and loses its quotes.
+std::vector<std::string> splitList(std::string_view text);
+
+/// LoginReply: "0..." refuses; otherwise a first word, then up to four hex pairs for StartToken.
+/// A byte whose pair is missing stays empty (the caller keeps its previous value).
+struct LoginReply {
+    bool refused = true;
+    std::array<std::optional<std::uint8_t>, 4> tokenBytes;
+    bool operator==(const LoginReply&) const = default;
+};
+LoginReply parseLoginReply(std::string_view text);
+
+/// TableEntryReply: status '0' password needed or wrong, '1' gold members only, '2' not enough
+/// points; any other first character: seated, with the game type, starting points and user list.
+struct TableEntryReply {
+    enum class Status { NeedsPassword, GoldOnly, NotEnoughPoints, Entered, Empty };
+    Status status = Status::Empty;
+    bool pairedGame = false;               // field t: "0" points game, anything else paired
+    std::string startPoints;               // field n, as sent
+    std::vector<std::string> entries;      // the table's user-list entries, name(figure)
+    bool operator==(const TableEntryReply&) const = default;
+};
+TableEntryReply parseTableEntryReply(std::string_view text);
+
+/// FriendListReply: FriendLines "name[table]", the table empty when the friend sits nowhere.
+struct FriendLine {
+    std::string name;
+    std::string table;
+    bool operator==(const FriendLine&) const = default;
+};
+std::vector<FriendLine> parseFriendListReply(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Commands the client writes. Each returns the whole CommandLine, line feed included, or nullopt
+// when an argument cannot travel: a CR or LF anywhere, and a blank or control character in a
+// one-word field (name, table, password).
+// ---------------------------------------------------------------------------------------------
+
+/// Options of a table being created: the four digits "tpso".
+struct TableOptions {
+    bool pairedGame = false;  // t: 0 "Puanlı", 1 "Eşli"
+    int startPointsIndex = 3; // p: 0..3 for 5, 7, 11, 21
+    bool showRack = false;    // s
+    bool goldOnly = false;    // o
+    bool operator==(const TableOptions&) const = default;
+};
+
+using Command = std::optional<std::string>;
+
+Command loginCommand(std::string_view name, std::string_view digest);          // "a name digest"
+Command tableListCommand(int kind, bool onlyAllowedByPoints);                  // "l kf"
+Command createTableCommand(std::string_view table, std::string_view password,  // "g table pw tpso n"
+                           const TableOptions& options, int minimumPoints);
+Command joinTableCommand(std::string_view table, std::string_view password);   // "g table pw 0000 0"
+Command friendListCommand(bool onlyAtTables);                                  // "h 1" / "h 2"
+Command friendCommand(char op, std::string_view name);                         // "f + name" (+ - y n)
+Command standUpCommand();                                                      // "c "
+Command startCommand(int character, const std::array<std::uint8_t, 4>& token); // "o n xxxxxxxx"
+Command chatCommand(std::string_view text);                                    // "s text"
+Command drawCommand();                                                         // "p *** 1"
+Command takeCommand(WireTile tile);                                            // "p ccc 2"
+Command discardCommand(WireTile tile);                                         // "p ccc 3"
+Command finishCommand(WireTile tile, const Rack& rack, int slot);              // "p ccc 4 rack slot"
+Command indicatorCommand(WireTile tile);                                       // "p ccc 5"
+Command doublesCommand();                                                      // "d "
+Command showRackCommand(const Rack& rack);                                     // "e rack"
+Command characterCommand(int number);                                          // "v n"
+Command voteExpelCommand(std::string_view name);                               // "u 0 name"
+Command voteCancelCommand();                                                   // "u 1"
+Command voteSwapCommand();                                                     // "u 2"
+Command voteAnswerCommand(bool yes);                                           // "u 3" / "u 4"
+
+}  // namespace zarn::net
