@@ -14,8 +14,10 @@ Channel::~Channel() { transport_.setSink(nullptr); }
 void Channel::reset() {
     ++generation_;
     state_ = State::Closed;
-    dispatching_ = false;
-    framer_.clear();
+    // While a line is being handled its text lives in the framer: the running block clears it.
+    if (!dispatching_) {
+        framer_.clear();
+    }
     nestedInbound_.clear();
     queue_.clear();
     replyHandler_ = nullptr;
@@ -132,9 +134,6 @@ void Channel::transportBytes(std::string_view bytes) {
         return;
     }
     dispatchBlock();
-    if (generation != generation_) {
-        return;
-    }
     writeQueued();
 }
 
@@ -183,11 +182,9 @@ void Channel::dispatchBlock() {
     if (dispatching_) {
         return;
     }
-    const std::uint64_t generation = generation_;
     dispatching_ = true;
-    // The handler may close the connection, which clears the framer: it gets its own copy.
-    std::string current;
     while (!shuttingDown_) {
+        const std::uint64_t generation = generation_;
         const auto line = framer_.nextLine();
         if (!line) {
             break;
@@ -198,24 +195,26 @@ void Channel::dispatchBlock() {
         if (line->front() == pendingReplyLetter_) {
             pendingReplyLetter_ = 0;
         }
-        current.assign(*line);
-        const DispatchResult result = dispatcher_.dispatchLine(current);
-        if (generation != generation_) {
-            return;  // a handler closed or reopened the connection; dispatching_ was reset with it
-        }
-        if (result == DispatchResult::ConnectionEnded) {
+        // The line is a view into the framer, which nothing touches until the handler returns.
+        const DispatchResult result = dispatcher_.dispatchLine(*line);
+        if (generation != generation_ || result == DispatchResult::ConnectionEnded) {
+            // The connection ended or was closed (and perhaps reopened) by the handler: the rest
+            // of the block is dropped. Bytes of a new connection may have arrived meanwhile.
             framer_.clear();
-            nestedInbound_.clear();
-            break;
+            if (generation == generation_) {
+                nestedInbound_.clear();
+            }
         }
         if (!nestedInbound_.empty()) {
-            std::string arrived = std::move(nestedInbound_);
-            nestedInbound_.clear();
+            std::string arrived = std::exchange(nestedInbound_, std::string());
             if (!framer_.append(arrived)) {
                 dispatching_ = false;
                 protocolError("Sunucudan gelen satır çok uzun.");
                 return;
             }
+        }
+        if (state_ != State::Open) {
+            break;
         }
     }
     dispatching_ = false;

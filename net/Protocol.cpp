@@ -333,7 +333,9 @@ ServerMessage parseTileMove(std::string_view line) {
     if (payload.size() < 5) {
         return reject("tile move has no kind");
     }
-    TileMove move;
+    // Built in place: a move with its rack is large, and moves are most of what a table sends.
+    ServerMessage message(std::in_place_type<TileMove>);
+    TileMove& move = std::get<TileMove>(message);
     move.kind = payload[4];
     if (move.kind < '1' || move.kind > '5') {
         return reject("tile move kind is not 1 to 5");
@@ -358,7 +360,7 @@ ServerMessage parseTileMove(std::string_view line) {
         }
         move.slot = *slot;
     }
-    return move;
+    return message;
 }
 
 ServerMessage parseTableFull(std::string_view line) {

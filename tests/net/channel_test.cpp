@@ -232,6 +232,22 @@ TEST_F(ChannelTest, HandlerClosingTheConnectionStopsTheBlock) {
     EXPECT_EQ(channel.state(), Channel::State::Closed);
 }
 
+TEST_F(ChannelTest, HandlerReopeningTheConnectionGetsOnlyTheNewConnectionsLines) {
+    connect();
+    handler.onChat = [&](const std::string& text) {
+        if (text == "<a> eski") {
+            channel.open("okey.example", 27);  // as after a new login from inside a handler
+            transport.connect();
+            transport.receive("s <b> yeni\n");
+        }
+    };
+    transport.receive("s <a> eski\ns <a> kayip\n");
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"s:<a> eski", "s:<b> yeni"}));
+    EXPECT_EQ(channel.state(), Channel::State::Open);
+    EXPECT_TRUE(channel.sendCommand("s tamam\n"));
+    EXPECT_EQ(transport.takeWritten(), "s tamam\n");
+}
+
 TEST_F(ChannelTest, ShutdownEndsWaitsWithoutWriting) {
     connect();
     channel.sendCommand("s bir\n");
