@@ -1,6 +1,8 @@
 #include "app/QtPorts.h"
 
+#include <QAudioDevice>
 #include <QDesktopServices>
+#include <QPushButton>
 #include <QInputDialog>
 #include <QMediaDevices>
 #include <QMessageBox>
@@ -24,15 +26,16 @@ void QtPrompts::showMessage(std::string_view text, std::function<void()> closed)
 }
 
 void QtPrompts::askYesNo(std::string_view caption, std::string_view text, std::function<void(bool)> answer) {
-    auto* box = new QMessageBox(QMessageBox::Question, utf8(caption), utf8(text), QMessageBox::Yes | QMessageBox::No,
+    auto* box = new QMessageBox(QMessageBox::Question, utf8(caption), utf8(text), QMessageBox::NoButton,
                                 parent_.data());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parent_ ? Qt::WindowModal : Qt::ApplicationModal);
-    box->setButtonText(QMessageBox::Yes, QStringLiteral("Evet"));
-    box->setButtonText(QMessageBox::No, QStringLiteral("Hayır"));
-    QObject::connect(box, &QMessageBox::finished, box, [box, answer = std::move(answer)](int) {
+    QPushButton* yes = box->addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
+    box->addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
+    box->setDefaultButton(yes);
+    QObject::connect(box, &QMessageBox::finished, box, [box, yes, answer = std::move(answer)](int) {
         if (answer) {
-            answer(box->clickedButton() == box->button(QMessageBox::Yes));
+            answer(box->clickedButton() == yes);
         }
     });
     box->show();

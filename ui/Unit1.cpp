@@ -9,6 +9,7 @@
 
 #include "app/Messages.h"
 #include "app/Text1254.h"
+#include "ui/ChatPanel.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Widgets.h"
@@ -55,11 +56,12 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kTableGreen);
     setPalette(pal);
-    if (QApplication::style() != nullptr && qobject_cast<HintTimingStyle*>(QApplication::style()) == nullptr) {
+    if (QApplication::style() != nullptr && !QApplication::style()->inherits("QProxyStyle")) {
         QApplication::setStyle(new HintTimingStyle(QApplication::style()->name()));
     }
 
-    session_ = std::make_unique<app::ClientSession>(static_cast<net::MessageHandler&>(*this), this);
+    handlers_.add(static_cast<net::MessageHandler&>(*this));
+    session_ = std::make_unique<app::ClientSession>(handlers_, this);
     buildBoard();
 
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -139,17 +141,19 @@ void Form1::buildBoard() {
     CheckBox3->setGeometry(784, 124, 201, 17);
     CheckBox3->setChecked(true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("İletişim"), Board);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 528, 776, 224);
-    rve1 = new QTextBrowser(GroupBox1);
-    rve1->setObjectName(QStringLiteral("rve1"));
-    rve1->setGeometry(8, 18, 760, 168);
-    rve1->setOpenLinks(false);
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(8, 192, 720, 24);
-    Edit1->setMaxLength(500);
+    BitBtn1 = makeButton(Board, QStringLiteral("BitBtn1"), QStringLiteral("Oylama..."), {80, 8, 75, 25});
+    // Character pictures beside the seats: user, right, opposite, left.
+    const std::array<QRect, 4> seatPictureRects{QRect(368, 348, 50, 50), QRect(704, 232, 50, 50),
+                                                QRect(368, 92, 50, 50), QRect(96, 232, 50, 50)};
+    const std::array<int, 4> seatPictureNames{17, 15, 16, 14};
+    for (int r = 0; r < 4; ++r) {
+        SeatPictures[r] = makePicture(Board, QStringLiteral("Image%1").arg(seatPictureNames[r]), seatPictureRects[r],
+                                      QString());
+    }
+
+    GroupBox1 = new ChatPanel(Board, *this);
+    Edit1 = GroupBox1->Edit1;
+    handlers_.add(*GroupBox1);
 
     styleBoardControls(Board);
 }
@@ -250,6 +254,28 @@ void Form1::onRejectedLine(std::string_view line, std::string_view reason) {
     // A malformed line changes nothing; it is only noted for whoever debugs the server.
     qWarning("rejected line (%s): %s", std::string(reason).c_str(),
              app::fromWire(line.substr(0, 120)).toUtf8().constData());
+}
+
+void Form1::EnterTable(const net::TableEntryReply& reply, const std::string& tableName) {
+    GroupBox1->ClearTranscript();
+    for (int i = 0; i < 4; ++i) {
+        ScoreNameLabels[i]->clear();
+        ScoreLabels[i]->clear();
+    }
+    GroupBox1->clearUserList();
+    Label21->setText(reply.pairedGame ? QStringLiteral("Eşli") : QStringLiteral("Puanlı"));
+    // The points field is shown as a number; one that is not a number shows 0.
+    bool ok = false;
+    const int points = QString::fromStdString(reply.startPoints).toInt(&ok);
+    Label23->setText(QString::number(ok ? points : 0));
+    GroupBox1->setUserList(reply.entries);
+    Edit1->setFocus();
+    for (QLabel* l : {Label1, Label20, Label21, Label22, Label23}) {
+        l->show();
+        l->adjustSize();
+    }
+    Label2->setText(app::fromWire(tableName));
+    Label2->adjustSize();
 }
 
 void Form1::focusChatInput() {

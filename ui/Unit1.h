@@ -21,10 +21,12 @@
 #include "app/ClientSettings.h"
 #include "app/Ports.h"
 #include "net/Dispatcher.h"
+#include "net/HandlerFanout.h"
 #include "table/TableState.h"
 
 namespace zarn::ui {
 
+class ChatPanel;
 class Form2;
 class Form3;
 
@@ -41,8 +43,14 @@ public:
     void setWindows(Form2* login, Form3* lobby);
 
     app::ClientSession& session() { return *session_; }
+    /// Every dispatched line goes through here; the parts of the table window (game, chat,
+    /// friends, votes) add their handlers once, at start.
+    net::HandlerFanout& handlers() { return handlers_; }
+    app::PromptPort& prompts() { return prompts_; }
+    app::ClientSettings& settings() { return settings_; }
     table::TableState& state() { return state_; }
-    const std::string& ownUserName() const { return ownUserName_; }
+    /// OwnUserName: the normalized login name (Windows-1254).
+    const std::string& OwnUserName() const { return ownUserName_; }
     void setOwnUserName(std::string name) { ownUserName_ = std::move(name); }
 
     /// PlayGameSound: plays one of the four sounds when "Sesli" is checked.
@@ -77,9 +85,13 @@ public:
     std::array<QLabel*, 4> ScoreLabels{};      // Label16..Label19
     QCheckBox* CheckBox3 = nullptr;  // "Sıra bana geldiğinde uyar"
     QCheckBox* CheckBox5 = nullptr;  // "Sesli"
-    QGroupBox* GroupBox1 = nullptr;  // "İletişim"
-    QTextBrowser* rve1 = nullptr;    // the chat transcript
-    QLineEdit* Edit1 = nullptr;      // chat input
+    QPushButton* BitBtn1 = nullptr;  // "Oylama..."
+    std::array<QLabel*, 4> SeatPictures{};  // Image17, Image15, Image16, Image14 by relative seat
+    ChatPanel* GroupBox1 = nullptr;  // "İletişim": transcript, chat input and user list
+    QLineEdit* Edit1 = nullptr;      // the chat input (GroupBox1's)
+
+    /// EnterTable, steps 1 to 9: the table window is set up for the table just entered.
+    void EnterTable(const net::TableEntryReply& reply, const std::string& tableName);
 
 signals:
     /// The user closed the window and the program is ending.
@@ -105,6 +117,7 @@ private:
     app::ClientSettings& settings_;
     app::PromptPort& prompts_;
     app::SoundPort& sounds_;
+    net::HandlerFanout handlers_;
     std::unique_ptr<app::ClientSession> session_;
     table::TableState state_;
     std::string ownUserName_;
