@@ -1,0 +1,221 @@
+// What the user does with tiles: picking up, dragging, dropping (rearranging, taking the left
+// discard, discarding, finishing, showing the indicator) and drawing from the centre pile.
+#include "net/Cp1254.h"
+#include "table/HandEvaluation.h"
+#include "table/TableLogic.h"
+
+namespace zarn::table {
+
+bool TableLogic::CanPick(int position) const {
+    if (position >= TilePosition::kIndicator && position <= TilePosition::kOppositePile) {
+        return false;
+    }
+    if (position == TilePosition::kCentre || position == TilePosition::kLeftPile) {
+        return state_.TurnPhase == 0;
+    }
+    return true;
+}
+
+bool TableLogic::CanDrop(int place) const {
+    bool allowed = false;
+    if (place == TilePosition::kOwnPile) {
+        allowed = state_.TurnPhase == 1;
+    } else if (place == TilePosition::kRightPile || place == TilePosition::kOppositePile ||
+               place == TilePosition::kLeftPile) {
+        allowed = false;
+    } else if (place == TilePosition::kCentre) {
+        allowed = state_.TurnPhase == 1;
+    } else if (place == TilePosition::kIndicator) {
+        allowed = draggedTile_ != kNoTile && TilePosition::isRackSlot(tiles_[draggedTile_].Position);
+    } else if (TilePosition::isRackSlot(place)) {
+        allowed = tiles_.TileAtSlot(place) == kNoTile;
+    }
+    // A face-down tile only moves between rack slots.
+    if (allowed && draggedTile_ != kNoTile && tiles_[draggedTile_].FaceDown) {
+        allowed = TilePosition::isRackSlot(place);
+    }
+    return allowed;
+}
+
+void TableLogic::Image1MouseDown(MouseButton button, Point at) {
+    if (state_.DrawPending || state_.GameState == -1) {
+        return;
+    }
+    if (button == MouseButton::Other) {
+        return;
+    }
+    if (button == MouseButton::Left) {
+        draggedTile_ = kNoTile;
+        if (state_.TurnSeat == 0) {
+            prompts_.showMessage("Oyun daha başlamadı!");
+            return;
+        }
+    }
+    // The first uncovered tile, in record order, whose place holds the pointer.
+    for (int i = 0; i < kTileCount; ++i) {
+        const TileRecord& r = tiles_[i];
+        if (r.Position == TilePosition::kNone || tiles_.IsCovered(i) ||
+            !geometry_.places[static_cast<std::size_t>(r.Position)].contains(at)) {
+            continue;
+        }
+        if (button == MouseButton::Right) {
+            if (TilePosition::isRackSlot(r.Position)) {
+                tiles_.ToggleFaceDown(i);
+                changed();
+            }
+        } else if (CanPick(r.Position)) {
+            draggedTile_ = i;
+            dragAt_ = at;
+            raisedAt_[static_cast<std::size_t>(i)] = ++raiseCounter_;
+            changed();
+        }
+        return;
+    }
+}
+
+void TableLogic::FollowPointer(Point at) {
+    if (draggingPile_ || draggedTile_ != kNoTile) {
+        dragAt_ = at;
+        changed();
+    }
+}
+
+void TableLogic::returnDraggedTile(int from) {
+    if (from != TilePosition::kNone) {
+        PlaceTile(draggedTile_, from);
+    }
+    draggedTile_ = kNoTile;
+    dragAt_.reset();
+    changed();
+}
+
+int TableLogic::placeAt(Point at) const {
+    const int place = geometry_.placeAt(at);
+    return place >= 0 && CanDrop(place) ? place : -1;
+}
+
+void TableLogic::Image1MouseUp(Point at) {
+    if (draggedTile_ == kNoTile) {
+        return;
+    }
+    const int tile = draggedTile_;
+    const int from = tiles_[tile].Position;
+    const int target = placeAt(at);
+    if (target == -1) {
+        returnDraggedTile(from);
+        return;
+    }
+    const net::WireTile wireTile = tiles_.wireTileOf(tile);
+
+    if (from < TilePosition::kCentre && target == TilePosition::kIndicator) {
+        const int indicator = tiles_.IndicatorIndex;
+        if (state_.MayShowIndicator && state_.TurnSeat == 1 && indicator != kNoTile &&
+            tiles_[tile].Colour == tiles_[indicator].Colour && tiles_[tile].Value == tiles_[indicator].Value) {
+            notice("* Gösterge yapıldı. *");
+            if (state_.GameState >= 1) {
+                takeIndicatorPoints(state_.GameState);
+            }
+            state_.MayShowIndicator = false;
+            if (const auto line = net::indicatorCommand(wireTile)) {
+                host_.sendCommand(*line);
+            }
+        } else {
+            notice("* Gösterge yapamazsınız! *");
+        }
+        returnDraggedTile(from);
+        return;
+    }
+
+    if (from >= TilePosition::kCentre || target >= TilePosition::kCentre) {
+        switch (state_.TurnPhase) {
+            case 0:
+                // Taking the left-hand neighbour's discard into a free slot.
+                if (from == TilePosition::kLeftPile && TilePosition::isRackSlot(target)) {
+                    state_.MayShowIndicator = false;
+                    tiles_[tile].StackOrder = -1;
+                    if (const auto line = net::takeCommand(wireTile)) {
+                        host_.sendCommand(*line);
+                    }
+                    state_.TurnPhase = 1;
+                    tiles_[tile].InHand = true;
+                }
+                break;
+            case 1:
+                if (target == TilePosition::kOwnPile) {
+                    const int top = tiles_.TopOfPile(TilePosition::kOwnPile);
+                    tiles_[tile].StackOrder = top == kNoTile ? 0 : tiles_[top].StackOrder + 1;
+                    if (const auto line = net::discardCommand(wireTile)) {
+                        host_.sendCommand(*line);
+                    }
+                    state_.TurnPhase = 2;
+                    tiles_[tile].InHand = false;
+                } else if (target == TilePosition::kCentre) {
+                    if (EvaluateFinish(tiles_, tile, state_.DoublesChosen).kind != FinishKind::None) {
+                        if (const auto line = net::finishCommand(wireTile, tiles_.wireRack(), from)) {
+                            host_.sendCommand(*line);
+                        }
+                        tiles_[tile].InHand = false;
+                        // The picture stays where it was dropped, over the centre pile.
+                        draggedTile_ = kNoTile;
+                        dragAt_.reset();
+                        finishingTile_ = tile;
+                        finishingAt_ = at;
+                        changed();
+                        return;
+                    }
+                    notice("* Malesef okey değil! *");
+                    returnDraggedTile(from);
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    PlaceTile(tile, target);
+    draggedTile_ = kNoTile;
+    dragAt_.reset();
+    changed();
+}
+
+void TableLogic::Image12MouseDown(MouseButton button) {
+    if (button != MouseButton::Left || state_.DrawPending) {
+        return;
+    }
+    if (state_.TurnSeat == 0) {
+        prompts_.showMessage("Oyun daha başlamadı!");
+        return;
+    }
+    if (state_.TurnPhase != 0) {
+        return;
+    }
+    draggingPile_ = true;
+    changed();
+}
+
+void TableLogic::Image12MouseUp(Point at) {
+    if (!draggingPile_) {
+        return;
+    }
+    draggingPile_ = false;
+    dragAt_.reset();
+    if (state_.TurnPhase != 0) {
+        changed();  // the turn moved on while the pile was dragged: it just goes back
+        return;
+    }
+    state_.DrawSlot = -1;
+    const int slot = geometry_.slotAt(at);
+    if (slot != -1 && CanDrop(slot)) {
+        state_.DrawSlot = slot;
+    }
+    if (state_.DrawSlot != -1) {
+        state_.DrawPending = true;
+        state_.MayShowIndicator = false;
+        if (const auto line = net::drawCommand()) {
+            host_.sendCommand(*line);
+        }
+    }
+    changed();
+}
+
+}  // namespace zarn::table

@@ -1,0 +1,193 @@
+#pragma once
+// The table window's game logic, without widgets: sitting down and standing up, the seats and
+// turns, the server's game messages, the board's labels, doubles and rack showing, and (in
+// RackHandling.cpp) what the user does with tiles. The widget layer renders `board()` and the
+// tile set after every operation and passes mouse events in at board coordinates.
+//
+// Text kept here is Windows-1254 bytes; prompts take UTF-8.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/Ports.h"
+#include "chat/TranscriptPort.h"
+#include "net/Dispatcher.h"
+#include "net/Protocol.h"
+#include "net/Transport.h"
+#include "table/BoardGeometry.h"
+#include "table/TableState.h"
+#include "table/Tiles.h"
+
+namespace zarn::table {
+
+/// Colour of a rating label.
+enum class RatingColour { Black, Yellow, Blue, White };
+/// Below 1500 black, 1500..1899 yellow, 1900..2299 blue, 2300 and above white.
+RatingColour ratingColour(int rating);
+
+/// The labels and markers of the board, as the table window shows them.
+struct BoardLabels {
+    std::array<std::string, 4> names;     // Label4..Label7 by relative seat
+    std::array<std::string, 4> ratings;   // Label8..Label11: "(" + rating + ")"
+    std::array<RatingColour, 4> ratingColours{};
+    std::array<std::string, 4> scoreNames;  // Label12..Label15: name + ":"
+    std::array<std::string, 4> scores;      // Label16..Label19
+    std::string centreCount;                // Label3
+    int turnMarker = 0;                     // the relative seat whose marker shows; 0 none
+    bool startVisible = true;               // "Başlat"
+};
+
+/// What the partner rack window shows.
+struct PartnerRackModel {
+    bool shown = false;
+    int showCount = 0;    // goes up with every show, so the window knows to come to the front
+    std::string caption;  // Windows-1254
+    TileSet tiles;        // the window's own set: positions 0..29 only
+    int finishingTile = kNoTile;  // the record shown on the finishing spot, if any
+};
+
+/// What the table logic needs from the window and the connection around it.
+class TableHost {
+public:
+    virtual ~TableHost() = default;
+    /// SendCommand; false when the command could not go out.
+    virtual bool sendCommand(const std::string& line) = 0;
+    /// SendCommand followed by ReceiveReply, the answer discarded; `done` runs once it is read.
+    virtual void requestAndDiscard(const std::string& line, std::function<void()> done) = 0;
+    /// A game sound; the window plays it only while "Sesli" is checked.
+    virtual void playSound(app::GameSound sound) = 0;
+    /// The turn came to the user: bring the window to the front when the user asked for that.
+    virtual void turnAlert() = 0;
+    virtual void showLobby() = 0;
+    virtual void focusChatInput() = 0;
+    /// The UserList: remove a leaving player's entries; empty it when standing up.
+    virtual void removeUserEntries(std::string_view name) = 0;
+    virtual void clearUserList() = 0;
+    virtual void clearLastPrivateSender() = 0;
+    /// The header labels (table name and so on) hide when the user stands up.
+    virtual void hideTableHeader() = 0;
+    /// The board model or the tiles changed: render them.
+    virtual void boardChanged() = 0;
+};
+
+class TableLogic final : public net::MessageHandler {
+public:
+    TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript, const net::Clock& clock);
+
+    // Where the connection and login put their values.
+    void setOwnUserName(std::function<std::string()> ownName) { ownName_ = std::move(ownName); }
+    void setStartToken(std::array<std::uint8_t, 4>* token, std::array<std::uint8_t, 4> addends) {
+        startToken_ = token;
+        addends_ = addends;
+    }
+    void setCharacterNumber(std::function<int()> number) { characterNumber_ = std::move(number); }
+
+    const TableState& state() const { return state_; }
+    TableState& state() { return state_; }
+    const TileSet& tiles() const { return tiles_; }
+    TileSet& tiles() { return tiles_; }
+    const BoardLabels& board() const { return board_; }
+    BoardLabels& board() { return board_; }
+    const PartnerRackModel& partnerRack() const { return partnerRack_; }
+    /// The hover hint of a tile picture (the discard-pile lists while doubles are chosen).
+    const std::string& tileHint(int index) const { return hints_[static_cast<std::size_t>(index)]; }
+    bool tileHintOn(int index) const { return hintOn_[static_cast<std::size_t>(index)]; }
+    /// Bumped whenever a tile is placed; the view brings tiles to the front in this order.
+    std::uint64_t raisedAt(int index) const { return raisedAt_[static_cast<std::size_t>(index)]; }
+
+    // Seats (need GameState to be a seat).
+    int AbsoluteSeat(int relative) const;
+    int RelativeSeat(int absolute) const;
+
+    // Buttons
+    void Button1Click();  // "Başlat"
+    void Button2Click();  // "Kalk"
+    void Button3Click();  // "Çifte Git"
+    void Button6Click();  // "Göster"
+    /// The partner rack window's "Tamam".
+    void closePartnerRack();
+
+    // Tile handling on the board (RackHandling.cpp). Points are in board coordinates.
+    enum class MouseButton { Left, Right, Other };
+    void Image1MouseDown(MouseButton button, Point at);
+    void FollowPointer(Point at);
+    void Image1MouseUp(Point at);
+    void Image12MouseDown(MouseButton button);
+    void Image12MouseUp(Point at);
+    int DraggedTile() const { return draggedTile_; }
+    bool DraggingPile() const { return draggingPile_; }
+    /// Where the dragged picture (a tile, or the centre pile's top picture) is centred while it moves.
+    std::optional<Point> dragPictureAt() const { return dragAt_; }
+    /// A finishing tile's picture stays where it was dropped until the board is cleared.
+    int finishingPicture() const { return finishingTile_; }
+    Point finishingPictureAt() const { return finishingAt_; }
+    bool CanPick(int position) const;
+    bool CanDrop(int place) const;
+
+    // Operations other parts of the window use
+    void ShowTurn(int relativeSeat);
+    void ShowScores();
+    /// EndGame: the game is over; `notice` (Windows-1254) goes into the transcript.
+    void EndGame(std::string_view notice);
+
+    // MessageHandler
+    void onSeatReply(const net::SeatReply& m) override;
+    void onTableFull(const net::TableFull& m) override;
+    void onGameStart(const net::GameStart& m) override;
+    void onUserLeft(const net::UserLeft& m) override;
+    void onDeal(const net::Deal& m) override;
+    void onTileMove(const net::TileMove& m) override;
+    void onScoreUpdate(const net::ScoreUpdate& m) override;
+    void onDoublesNotice(const net::DoublesNotice& m) override;
+    void onPartnerRack(const net::PartnerRack& m) override;
+
+private:
+    void ApplyDeal(const net::Deal& deal);
+    void PlaceTile(int index, int position);
+    void tileNotFound(net::WireTile tile);
+    void UpdateDiscardHints();
+    void clearHints();
+    void ClearBoard();
+    void ShowRackWindow(std::string caption, const net::Rack& rack, std::optional<int> finishingSlot);
+    void takeIndicatorPoints(int shower);
+    void setCentreCount(int count);
+    void notice(std::string_view utf8, int style = chat::kNormalText);
+    void returnDraggedTile(int from);
+    int placeAt(Point at) const;
+    void changed() { host_.boardChanged(); }
+
+    TableHost& host_;
+    app::PromptPort& prompts_;
+    chat::TranscriptPort& transcript_;
+    const net::Clock& clock_;
+    std::function<std::string()> ownName_;
+    std::function<int()> characterNumber_;
+    std::array<std::uint8_t, 4>* startToken_ = nullptr;
+    std::array<std::uint8_t, 4> addends_{};
+
+    TableState state_;
+    TileSet tiles_;
+    BoardLabels board_;
+    PartnerRackModel partnerRack_;
+    BoardGeometry geometry_;
+    std::array<std::string, kTileCount> hints_;
+    std::array<bool, kTileCount> hintOn_{};
+    std::array<std::uint64_t, kTileCount> raisedAt_{};
+    std::uint64_t raiseCounter_ = 0;
+
+    // LastOwnShowTime and LastPartnerRackTime; empty until the first show of a seating.
+    std::optional<std::uint32_t> lastOwnShow_;
+    std::optional<std::uint32_t> lastPartnerRack_;
+
+    int draggedTile_ = kNoTile;  // DraggedTile
+    bool draggingPile_ = false;  // DraggingPile
+    std::optional<Point> dragAt_;
+    int finishingTile_ = kNoTile;
+    Point finishingAt_;
+};
+
+}  // namespace zarn::table
