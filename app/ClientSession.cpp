@@ -5,9 +5,13 @@
 namespace zarn::app {
 
 ClientSession::ClientSession(net::MessageHandler& handler, QObject* parent)
+    : ClientSession(handler, ownTransport_, ownClock_, parent) {}
+
+ClientSession::ClientSession(net::MessageHandler& handler, net::Transport& transport, const net::Clock& clock,
+                             QObject* parent)
     : QObject(parent), dispatcher_(handler) {
     net::ChannelObserver& observer = *this;
-    channel_ = std::make_unique<net::Channel>(transport_, dispatcher_, clock_, observer);
+    channel_ = std::make_unique<net::Channel>(transport, dispatcher_, clock, observer);
     // The connection wait is checked by the clock, not by the timer's own accuracy.
     connectWatch_.setInterval(50);
     connect(&connectWatch_, &QTimer::timeout, this, [this] {

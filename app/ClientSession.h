@@ -17,6 +17,9 @@ class ClientSession final : public QObject, private net::ChannelObserver {
 public:
     /// `handler` receives every dispatched line; it must outlive the session.
     explicit ClientSession(net::MessageHandler& handler, QObject* parent = nullptr);
+    /// The same over another transport and clock (tests script both); neither is owned.
+    ClientSession(net::MessageHandler& handler, net::Transport& transport, const net::Clock& clock,
+                  QObject* parent = nullptr);
     ~ClientSession() override;
 
     net::Channel& channel() { return *channel_; }
@@ -40,8 +43,8 @@ private:
     void channelLost() override;
     void channelProtocolError(std::string_view what) override;
 
-    net::QtTransport transport_;
-    net::SteadyClock clock_;
+    net::QtTransport ownTransport_;
+    net::SteadyClock ownClock_;
     net::Dispatcher dispatcher_;
     std::unique_ptr<net::Channel> channel_;
     QTimer connectWatch_;

@@ -25,7 +25,8 @@ Program::Program(const QString& settingsFile)
     form5_ = new ui::Form5(form1_.get());
     form6_ = new ui::Form6(form1_.get());
     form7_ = new ui::Form7(form1_.get());
-    form1_->setWindows(form2_, form3_);
+    form1_->setWindows(form2_, form3_, form5_);
+    form1_->table().setStartToken(&form2_->flow().StartToken(), settings_.tokenAddends());
     form1_->onFirstActivation = [this] {
         form6_->loadPictures();
         sounds_->load();

@@ -8,11 +8,17 @@
 #include <QTimer>
 
 #include "app/Messages.h"
+#include "assets/Assets.h"
 #include "app/Text1254.h"
 #include "ui/ChatPanel.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
+#include "ui/Unit5.h"
 #include "ui/Widgets.h"
+
+#include <QMouseEvent>
+#include <algorithm>
+#include <numeric>
 
 namespace zarn::ui {
 
@@ -45,9 +51,11 @@ QString closeQuestionText() {
            QStringLiteral("\n\n") + QStringLiteral("Çıkmak istediğinizden emin misiniz?");
 }
 
-Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::SoundPort& sounds)
+Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::SoundPort& sounds,
+             net::Transport* transport, const net::Clock* clock)
     : settings_(settings), prompts_(prompts), sounds_(sounds) {
     // FormCreate
+    zarn::initAssets();  // the pictures live in a static library's resources
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zarn Okey - ") + QString::fromStdString(settings_.webBaseAddress()));
     resize(kDesignWidth, kDesignHeight);
@@ -61,8 +69,21 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
     }
 
     handlers_.add(static_cast<net::MessageHandler&>(*this));
-    session_ = std::make_unique<app::ClientSession>(handlers_, this);
+    const net::Clock& tableClock = clock != nullptr ? *clock : clock_;
+    session_ = transport != nullptr
+                   ? std::make_unique<app::ClientSession>(handlers_, *transport, tableClock, this)
+                   : std::make_unique<app::ClientSession>(handlers_, this);
     buildBoard();
+    table_ = std::make_unique<table::TableLogic>(static_cast<table::TableHost&>(*this), prompts_, *GroupBox1,
+                                                 tableClock);
+    table_->setOwnUserName([this] { return ownUserName_; });
+    table_->setCharacterNumber([this] { return settings_.characterNumber(); });
+    handlers_.add(*table_);
+    connect(Button1, &QPushButton::clicked, this, [this] { table_->Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { table_->Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { table_->Button3Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { table_->Button6Click(); });
+    renderBoard();
 
     for (QWidget* w : findChildren<QWidget*>()) {
         w->setToolTipDuration(kHintHidePauseMs);
@@ -85,9 +106,13 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
 
 Form1::~Form1() { session_->channel().shutDown(); }
 
-void Form1::setWindows(Form2* login, Form3* lobby) {
+void Form1::setWindows(Form2* login, Form3* lobby, Form5* partnerRack) {
     login_ = login;
     lobby_ = lobby;
+    partnerRack_ = partnerRack;
+    if (partnerRack_ != nullptr) {
+        connect(partnerRack_, &Form5::closedByUser, this, [this] { table_->closePartnerRack(); });
+    }
 }
 
 void Form1::buildBoard() {
@@ -97,6 +122,36 @@ void Form1::buildBoard() {
 
     ShockwaveFlash1 = makePicture(Board, QStringLiteral("ShockwaveFlash1"), {208, 8, 468, 60},
                                   QStringLiteral(":/board/banner.png"));
+
+    auto picture = [this](const char* name, QRect at, const char* resource) {
+        return makePicture(Board, QString::fromLatin1(name), at, QString::fromLatin1(resource));
+    };
+    Image5 = picture("Image5", {136, 400, 625, 121}, ":/board/rack.png");
+    Image2 = picture("Image2", {280, 88, 329, 17}, ":/board/rack_opposite.png");
+    Image3 = picture("Image3", {120, 152, 17, 209}, ":/board/rack_left.png");
+    Image4 = picture("Image4", {760, 152, 17, 209}, ":/board/rack_right.png");
+    Image6 = picture("Image6", {368, 224, 49, 57}, ":/board/frame_indicator.png");
+    Image7 = picture("Image7", {488, 224, 49, 57}, ":/board/frame_centre.png");
+    Image8 = picture("Image8", {176, 144, 49, 57}, ":/board/frame_discard.png");
+    Image11 = picture("Image11", {672, 144, 49, 57}, ":/board/frame_discard.png");
+    Image9 = picture("Image9", {176, 320, 49, 57}, ":/board/frame_discard.png");
+    Image10 = picture("Image10", {664, 320, 49, 57}, ":/board/frame_discard.png");
+    Image13 = picture("Image13", {493, 229, 40, 50}, ":/tiles/tile53.png");
+    Image12 = picture("Image12", {493, 229, 40, 50}, ":/tiles/tile53.png");
+    Shapes[0] = picture("Shape1", {448, 320, 17, 39}, ":/board/turn_down.png");
+    Shapes[1] = picture("Shape2", {584, 248, 39, 17}, ":/board/turn_right.png");
+    Shapes[2] = picture("Shape3", {448, 144, 17, 39}, ":/board/turn_up.png");
+    Shapes[3] = picture("Shape4", {232, 248, 39, 17}, ":/board/turn_left.png");
+    for (QLabel* p : {Image5, Image2, Image3, Image4, Image6, Image7, Image8, Image9, Image10, Image11, Image12,
+                      Image13}) {
+        p->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    for (QLabel* shape : Shapes) {
+        shape->setAttribute(Qt::WA_TransparentForMouseEvents);
+        shape->hide();
+    }
+    Board->installEventFilter(this);
+    Board->setMouseTracking(true);
 
     Button2 = makeButton(Board, QStringLiteral("Button2"), QStringLiteral("Kalk"), {8, 8, 67, 25});
     Button6 = makeButton(Board, QStringLiteral("Button6"), QStringLiteral("Göster"), {784, 400, 65, 25});
@@ -182,7 +237,7 @@ void Form1::FirstActivation() {
         return;
     }
     activated_ = true;
-    state_.TurnSeat = 0;
+    table_->state().TurnSeat = 0;
     if (onFirstActivation) {
         onFirstActivation();
     }
@@ -196,12 +251,29 @@ void Form1::FirstActivation() {
         return;  // no login: the table window stays, without a board, until closed
     }
     lobby_->exec();
-    if (session_->channel().isActive() && !boardReady_) {
-        boardReady_ = true;
-        if (SetUpBoard) {
-            SetUpBoard();
-        }
+    if (session_->channel().isActive()) {
+        SetUpBoard();
     }
+}
+
+void Form1::SetUpBoard() {
+    if (boardReady_) {
+        return;
+    }
+    boardReady_ = true;
+    for (int i = 0; i < table::kTileCount; ++i) {
+        auto* tile = new QLabel(Board);
+        tile->setObjectName(QStringLiteral("Tile%1").arg(i));
+        tile->resize(40, 50);
+        tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+        tile->setToolTipDuration(kHintHidePauseMs);
+        tile->hide();
+        TilePictures[static_cast<std::size_t>(i)] = tile;
+    }
+    if (partnerRack_ != nullptr) {
+        partnerRack_->createTilePictures();
+    }
+    renderBoard();
 }
 
 void Form1::PlayGameSound(app::GameSound sound) {
@@ -213,7 +285,7 @@ void Form1::PlayGameSound(app::GameSound sound) {
 void Form1::closeEvent(QCloseEvent* e) {
     // FormCloseQuery: during a game, ask first. The question never blocks: the close is
     // refused now and repeated when the user answers Yes.
-    if (state_.GameState != -1 && !closeConfirmed_) {
+    if (table_->state().GameState != -1 && !closeConfirmed_) {
         e->ignore();
         prompts_.askYesNo("Onaylayınız", closeQuestionText().toStdString(), [this](bool yes) {
             if (yes) {
@@ -276,6 +348,213 @@ void Form1::EnterTable(const net::TableEntryReply& reply, const std::string& tab
     }
     Label2->setText(app::fromWire(tableName));
     Label2->adjustSize();
+}
+
+void Form1::EndGame(std::string_view notice) { table_->EndGame(notice); }
+
+// ---------------------------------------------------------------------------------------------
+// What the table logic asks of the window
+// ---------------------------------------------------------------------------------------------
+
+bool Form1::sendCommand(const std::string& line) { return session_->channel().sendCommand(line); }
+
+void Form1::requestAndDiscard(const std::string& line, std::function<void()> done) {
+    const bool sent = session_->channel().request(line, [done](net::ReplyStatus status, const std::string&) {
+        if (status == net::ReplyStatus::Ok) {
+            done();
+        }
+    });
+    if (!sent) {
+        done();  // no connection to answer: leaving the table still happens on this side
+    }
+}
+
+void Form1::turnAlert() {
+    if (CheckBox3->isChecked()) {
+        raise();
+        activateWindow();
+        QApplication::alert(this);
+    }
+}
+
+void Form1::showLobby() {
+    // The lobby is modal; it opens once the current handler has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (lobby_ != nullptr && !lobby_->isVisible() && session_->channel().isActive()) {
+            lobby_->exec();
+        }
+    });
+}
+
+void Form1::removeUserEntries(std::string_view name) { GroupBox1->removeUserEntries(name); }
+void Form1::clearUserList() { GroupBox1->clearUserList(); }
+void Form1::clearLastPrivateSender() { GroupBox1->clearLastPrivateSender(); }
+
+void Form1::hideTableHeader() {
+    for (QLabel* l : {Label1, Label20, Label21, Label22, Label23}) {
+        l->hide();
+    }
+    Label2->clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board: rendering the table logic's state, and the mouse on the tiles
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const QPixmap& tilePixmap(int picture) {
+    static std::array<QPixmap, 54> cache;
+    QPixmap& p = cache.at(static_cast<std::size_t>(picture));
+    if (p.isNull()) {
+        p = QPixmap(QStringLiteral(":/tiles/tile%1.png").arg(picture, 2, 10, QLatin1Char('0')));
+    }
+    return p;
+}
+
+QString ratingStyle(table::RatingColour colour) {
+    switch (colour) {
+        case table::RatingColour::Yellow: return QStringLiteral("color: #ffd400;");
+        case table::RatingColour::Blue: return QStringLiteral("color: #4a7dff;");
+        case table::RatingColour::White: return QStringLiteral("color: #ffffff;");
+        case table::RatingColour::Black: break;
+    }
+    return QStringLiteral("color: #000000;");
+}
+
+void setText(QLabel* label, const std::string& wireText) {
+    const QString text = app::fromWire(wireText);
+    if (label->text() != text) {
+        label->setText(text);
+        label->adjustSize();
+    }
+}
+
+}  // namespace
+
+void Form1::renderBoard() {
+    const table::BoardLabels& b = table_->board();
+    for (std::size_t r = 0; r < 4; ++r) {
+        setText(NameLabels[r], b.names[r]);
+        setText(RatingLabels[r], b.names[r].empty() ? std::string() : b.ratings[r]);
+        RatingLabels[r]->setStyleSheet(ratingStyle(b.ratingColours[r]));
+        setText(ScoreNameLabels[r], b.scoreNames[r]);
+        setText(ScoreLabels[r], b.scores[r]);
+        Shapes[r]->setVisible(b.turnMarker == static_cast<int>(r) + 1);
+    }
+    setText(Label3, b.centreCount);
+    Button1->setVisible(b.startVisible);
+
+    const auto drag = table_->dragPictureAt();
+    if (table_->DraggingPile() && drag) {
+        Image12->move(drag->x - 20, drag->y - 25);
+        Image12->raise();
+    } else {
+        Image12->move(493, 229);
+    }
+
+    if (boardReady_) {
+        static const table::BoardGeometry geometry = table::BoardGeometry::layout();
+        const table::TileSet& tiles = table_->tiles();
+        std::vector<int> toRaise;
+        for (int i = 0; i < table::kTileCount; ++i) {
+            QLabel* picture = TilePictures[static_cast<std::size_t>(i)];
+            const int position = tiles[i].Position;
+            QPoint at;
+            if (i == table_->DraggedTile() && drag) {
+                at = QPoint(drag->x - 20, drag->y - 25);
+            } else if (i == table_->finishingPicture()) {
+                at = QPoint(table_->finishingPictureAt().x - 20, table_->finishingPictureAt().y - 25);
+            } else if (position == table::TilePosition::kNone) {
+                picture->hide();
+                continue;
+            } else {
+                const table::PlaceRect& place = geometry.places[static_cast<std::size_t>(position)];
+                at = QPoint(place.left, place.top);
+            }
+            const int shown = tiles.shownPicture(i);
+            if (picture->property("picture").toInt() != shown + 1) {
+                picture->setPixmap(tilePixmap(shown));
+                picture->setProperty("picture", shown + 1);
+            }
+            picture->move(at);
+            picture->setToolTip(table_->tileHintOn(i) ? app::fromWire(table_->tileHint(i)) : QString());
+            picture->show();
+            if (table_->raisedAt(i) != renderedRaise_[static_cast<std::size_t>(i)]) {
+                toRaise.push_back(i);
+            }
+        }
+        // Bring tiles to the front in the order they were placed, the dragged one last of all.
+        std::sort(toRaise.begin(), toRaise.end(),
+                  [this](int a, int c) { return table_->raisedAt(a) < table_->raisedAt(c); });
+        for (int i : toRaise) {
+            TilePictures[static_cast<std::size_t>(i)]->raise();
+            renderedRaise_[static_cast<std::size_t>(i)] = table_->raisedAt(i);
+        }
+        if (table_->DraggedTile() != table::kNoTile) {
+            TilePictures[static_cast<std::size_t>(table_->DraggedTile())]->raise();
+        }
+    }
+
+    if (partnerRack_ != nullptr) {
+        const table::PartnerRackModel& model = table_->partnerRack();
+        if (model.showCount != partnerShowsSeen_) {
+            partnerShowsSeen_ = model.showCount;
+            partnerRack_->ShowRackWindow(model);
+        }
+    }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Board) {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonRelease:
+                boardMouse(e);
+                return true;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void Form1::boardMouse(QEvent* e) {
+    const auto* mouse = static_cast<QMouseEvent*>(e);
+    const QPoint p = mouse->position().toPoint();
+    const table::Point at{p.x(), p.y()};
+    if (e->type() == QEvent::MouseMove) {
+        table_->FollowPointer(at);
+        return;
+    }
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (mouse->button() != Qt::LeftButton) {
+            return;
+        }
+        Board->unsetCursor();
+        if (table_->DraggingPile()) {
+            table_->Image12MouseUp(at);
+        } else {
+            table_->Image1MouseUp(at);
+        }
+        return;
+    }
+    const auto button = mouse->button() == Qt::LeftButton    ? table::TableLogic::MouseButton::Left
+                        : mouse->button() == Qt::RightButton ? table::TableLogic::MouseButton::Right
+                                                             : table::TableLogic::MouseButton::Other;
+    // Only a press on a tile picture is a tile press; the centre pile's top picture draws.
+    const bool onTile = std::any_of(TilePictures.begin(), TilePictures.end(), [&](QLabel* t) {
+        return t != nullptr && t->isVisible() && t->geometry().contains(p);
+    });
+    if (onTile) {
+        table_->Image1MouseDown(button, at);
+    } else if (Image12->geometry().contains(p)) {
+        table_->Image12MouseDown(button);
+    }
+    if (table_->DraggedTile() != table::kNoTile || table_->DraggingPile()) {
+        Board->setCursor(Qt::PointingHandCursor);
+    }
 }
 
 void Form1::focusChatInput() {

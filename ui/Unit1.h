@@ -22,6 +22,7 @@
 #include "app/Ports.h"
 #include "net/Dispatcher.h"
 #include "net/HandlerFanout.h"
+#include "table/TableLogic.h"
 #include "table/TableState.h"
 
 namespace zarn::ui {
@@ -29,18 +30,21 @@ namespace zarn::ui {
 class ChatPanel;
 class Form2;
 class Form3;
+class Form5;
 
-class Form1 final : public QWidget, private net::MessageHandler {
+class Form1 final : public QWidget, private net::MessageHandler, private table::TableHost {
     Q_OBJECT
 public:
     static constexpr int kDesignWidth = 1000;
     static constexpr int kDesignHeight = 760;
 
-    Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::SoundPort& sounds);
+    /// `transport` and `clock` replace the real socket and clock (tests); not owned.
+    Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::SoundPort& sounds,
+          net::Transport* transport = nullptr, const net::Clock* clock = nullptr);
     ~Form1() override;
 
     /// The windows shown from the table window; set once, right after all seven are created.
-    void setWindows(Form2* login, Form3* lobby);
+    void setWindows(Form2* login, Form3* lobby, Form5* partnerRack);
 
     app::ClientSession& session() { return *session_; }
     /// Every dispatched line goes through here; the parts of the table window (game, chat,
@@ -48,7 +52,12 @@ public:
     net::HandlerFanout& handlers() { return handlers_; }
     app::PromptPort& prompts() { return prompts_; }
     app::ClientSettings& settings() { return settings_; }
-    table::TableState& state() { return state_; }
+    table::TableState& state() { return table_->state(); }
+    table::TableLogic& table() { return *table_; }
+    /// EndGame: the game is over; `notice` (Windows-1254) goes into the transcript.
+    void EndGame(std::string_view notice);
+    /// Shows the table logic's state on the board: labels, markers and every tile picture.
+    void renderBoard();
     /// OwnUserName: the normalized login name (Windows-1254).
     const std::string& OwnUserName() const { return ownUserName_; }
     void setOwnUserName(std::string name) { ownUserName_ = std::move(name); }
@@ -59,8 +68,9 @@ public:
     void FirstActivation();
     bool firstActivationDone() const { return activated_; }
 
-    /// Called when the board is first needed (after the first table is entered).
-    std::function<void()> SetUpBoard;
+    /// SetUpBoard: creates the tile pictures of the table window and the partner rack window,
+    /// once, when the first table is entered.
+    void SetUpBoard();
     /// Called once at the first activation, before the login: pictures and sounds are loaded.
     std::function<void()> onFirstActivation;
 
@@ -87,6 +97,20 @@ public:
     QCheckBox* CheckBox5 = nullptr;  // "Sesli"
     QPushButton* BitBtn1 = nullptr;  // "Oylama..."
     std::array<QLabel*, 4> SeatPictures{};  // Image17, Image15, Image16, Image14 by relative seat
+    QLabel* Image5 = nullptr;   // the user's rack
+    QLabel* Image2 = nullptr;   // the opposite player's rack, edge-on
+    QLabel* Image3 = nullptr;   // the left neighbour's rack, edge-on
+    QLabel* Image4 = nullptr;   // the right neighbour's rack, edge-on
+    QLabel* Image6 = nullptr;   // indicator frame
+    QLabel* Image7 = nullptr;   // frame under the centre pile
+    QLabel* Image8 = nullptr;   // opposite player's pile frame
+    QLabel* Image9 = nullptr;   // left neighbour's pile frame
+    QLabel* Image10 = nullptr;  // the user's pile frame
+    QLabel* Image11 = nullptr;  // right neighbour's pile frame
+    QLabel* Image12 = nullptr;  // the centre pile's top picture, dragged to draw
+    QLabel* Image13 = nullptr;  // the centre pile's fixed picture
+    std::array<QLabel*, 4> Shapes{};  // Shape1..Shape4: turn markers by relative seat
+    std::array<QLabel*, 106> TilePictures{};  // one per tile record, created by SetUpBoard
     ChatPanel* GroupBox1 = nullptr;  // "İletişim": transcript, chat input and user list
     QLineEdit* Edit1 = nullptr;      // the chat input (GroupBox1's)
 
@@ -102,6 +126,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // MessageHandler: what the table window does with the lines it receives.
@@ -110,7 +135,20 @@ private:
     void onRejectedLine(std::string_view line, std::string_view reason) override;
     void focusChatInput() override;
 
+    // TableHost: what the table logic asks of the window.
+    bool sendCommand(const std::string& line) override;
+    void requestAndDiscard(const std::string& line, std::function<void()> done) override;
+    void playSound(app::GameSound sound) override { PlayGameSound(sound); }
+    void turnAlert() override;
+    void showLobby() override;
+    void removeUserEntries(std::string_view name) override;
+    void clearUserList() override;
+    void clearLastPrivateSender() override;
+    void hideTableHeader() override;
+    void boardChanged() override { renderBoard(); }
+
     void buildBoard();
+    void boardMouse(QEvent* e);
     void showLoginAgain(const QString& message);
     void EndConnection(char kind);
 
@@ -119,11 +157,15 @@ private:
     app::SoundPort& sounds_;
     net::HandlerFanout handlers_;
     std::unique_ptr<app::ClientSession> session_;
-    table::TableState state_;
+    net::SteadyClock clock_;
+    std::unique_ptr<table::TableLogic> table_;
     std::string ownUserName_;
+    std::array<std::uint64_t, 106> renderedRaise_{};
 
     Form2* login_ = nullptr;
     Form3* lobby_ = nullptr;
+    Form5* partnerRack_ = nullptr;
+    int partnerShowsSeen_ = 0;
     bool activated_ = false;     // the first-activation flag
     bool closeConfirmed_ = false;
     bool boardReady_ = false;

@@ -1,0 +1,204 @@
+// The real table window, offscreen, with a scripted connection: its start-up, its close
+// question, the board drawn from the game's lines, and the mouse on the tiles.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "app/Messages.h"
+#include "support/FakeNet.h"
+#include "support/FakePorts.h"
+#include "table/BoardGeometry.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+using zarn::ui::Form1;
+
+class TableWindowTest : public ::testing::Test {
+protected:
+    TableWindowTest() : settings(store), form(settings, prompts, sounds, &transport, &clock) {}
+
+    void connect() {
+        form.session().channel().open("localhost", 27);
+        transport.connect();
+    }
+    void receive(const std::string& lines) { transport.receive(lines); }
+
+    /// Seated at seat 1 of a points game from 21; the user starts, holding fifteen tiles.
+    void startHand() {
+        form.show();
+        QApplication::processEvents();
+        form.SetUpBoard();
+        connect();
+        receive("o 1 030\nk ben b c d 1500 1600 1700 1800 0 0 0 0\n"
+                "t 011012022032052062072094104114124071072073074131\n");
+    }
+
+    // Mouse on the board, in board coordinates.
+    void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(form.Board, button, Qt::NoModifier, at);
+    }
+    void dragTo(QPoint from, QPoint to) {
+        press(from);
+        QMouseEvent move(QEvent::MouseMove, to, form.Board->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(form.Board, &move);
+        QTest::mouseRelease(form.Board, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    static QPoint slot(int s) { return {148 + 40 * (s % 15) + 20, s < 15 ? 430 : 490}; }
+
+    zarn::testing::FakeSettings store;
+    zarn::app::ClientSettings settings;
+    zarn::testing::FakePrompts prompts;
+    zarn::testing::FakeSounds sounds;
+    zarn::testing::FakeTransport transport;
+    zarn::testing::FakeClock clock;
+    Form1 form;
+};
+
+TEST_F(TableWindowTest, AsDesigned) {
+    EXPECT_EQ(form.size(), QSize(1000, 760));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Zarn Okey - http://localhost"));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 128, 0));
+    EXPECT_TRUE(form.CheckBox5->isChecked());
+    EXPECT_TRUE(form.CheckBox3->isChecked());
+    struct Place {
+        QWidget* control;
+        QRect at;
+    };
+    for (const Place& p : {Place{form.Image5, {136, 400, 625, 121}}, Place{form.Image2, {280, 88, 329, 17}},
+                           Place{form.Image3, {120, 152, 17, 209}}, Place{form.Image4, {760, 152, 17, 209}},
+                           Place{form.Image6, {368, 224, 49, 57}}, Place{form.Image7, {488, 224, 49, 57}},
+                           Place{form.Image12, {493, 229, 40, 50}}, Place{form.Image8, {176, 144, 49, 57}},
+                           Place{form.Image11, {672, 144, 49, 57}}, Place{form.Image9, {176, 320, 49, 57}},
+                           Place{form.Image10, {664, 320, 49, 57}}, Place{form.Button6, {784, 400, 65, 25}},
+                           Place{form.Button3, {784, 448, 67, 25}}, Place{form.Button1, {784, 496, 65, 25}},
+                           Place{form.Button2, {8, 8, 67, 25}}, Place{form.GroupBox2, {784, 8, 201, 89}},
+                           Place{form.ShockwaveFlash1, {208, 8, 468, 60}}, Place{form.Shapes[0], {448, 320, 17, 39}},
+                           Place{form.Shapes[1], {584, 248, 39, 17}}}) {
+        EXPECT_EQ(p.control->geometry(), p.at) << p.control->objectName().toStdString();
+    }
+    EXPECT_EQ(form.NameLabels[0]->pos(), QPoint(423, 368));
+    EXPECT_EQ(form.RatingLabels[3]->pos(), QPoint(152, 264));
+    EXPECT_FALSE(form.Image5->pixmap().isNull());
+}
+
+TEST_F(TableWindowTest, SoundsOnlyWhileSesliIsChecked) {
+    form.PlayGameSound(zarn::app::GameSound::Deal);
+    form.CheckBox5->setChecked(false);
+    form.PlayGameSound(zarn::app::GameSound::Finish);
+    form.CheckBox5->setChecked(true);
+    form.PlayGameSound(zarn::app::GameSound::YourTurn);
+    EXPECT_EQ(sounds.played, (std::vector<zarn::app::GameSound>{zarn::app::GameSound::Deal,
+                                                               zarn::app::GameSound::YourTurn}));
+}
+
+TEST_F(TableWindowTest, FirstActivationRunsOnce) {
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.firstActivationDone());
+    form.table().state().TurnSeat = 3;
+    form.FirstActivation();  // a second activation changes nothing
+    EXPECT_EQ(form.table().state().TurnSeat, 3);
+}
+
+TEST_F(TableWindowTest, ClosingDuringAGameAsksFirst) {
+    form.show();
+    QApplication::processEvents();
+    form.table().state().GameState = 2;
+    prompts.yesNoAnswers = {false};
+    form.close();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0], "Onaylayınız|" + zarn::ui::closeQuestionText().toStdString());
+    EXPECT_NE(prompts.questions[0].find("kitlenecek.\n\nÇıkmak istediğinizden emin misiniz?"), std::string::npos);
+    EXPECT_TRUE(form.isVisible());
+    form.table().state().GameState = -1;
+    form.close();  // not playing: no question
+    EXPECT_EQ(prompts.questions.size(), 1u);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.session().channel().shuttingDown());
+}
+
+TEST_F(TableWindowTest, EndOfConnectionShowsItsMessageAndCloses) {
+    connect();
+    receive("z 4\nz 2\ns <a> sonra\n");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], zarn::app::messages::kEndedByAdministrator);
+    EXPECT_FALSE(form.session().channel().isActive());
+}
+
+TEST_F(TableWindowTest, BoardShowsTheDealAtThePlaces) {
+    startHand();
+    const auto geometry = zarn::table::BoardGeometry::layout();
+    const auto& tiles = form.table().tiles();
+    int shown = 0;
+    for (int i = 0; i < zarn::table::kTileCount; ++i) {
+        QLabel* picture = form.TilePictures[static_cast<std::size_t>(i)];
+        const int position = tiles[i].Position;
+        EXPECT_EQ(picture->isVisible(), position != -1) << i;
+        if (position != -1) {
+            const auto& place = geometry.places[static_cast<std::size_t>(position)];
+            EXPECT_EQ(picture->geometry(), QRect(place.left, place.top, 40, 50)) << i;
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, 16);  // fifteen in the hand and the indicator
+    EXPECT_EQ(form.NameLabels[0]->text(), QStringLiteral("ben"));
+    EXPECT_EQ(form.RatingLabels[1]->text(), QStringLiteral("(1600)"));
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("48"));
+    EXPECT_TRUE(form.Shapes[0]->isVisible());
+    EXPECT_FALSE(form.Shapes[1]->isVisible());
+    EXPECT_FALSE(form.Button1->isVisible());
+}
+
+TEST_F(TableWindowTest, MouseOnTheRackSendsTheMoves) {
+    startHand();
+    transport.takeWritten();
+    auto& tiles = form.table().tiles();
+    const int first = tiles.TileAtSlot(0);
+    // The border column between slots 3 and 4 is slot 3's: taken, so the tile goes back.
+    dragTo(slot(0), QPoint(148 + 40 * 4, 430));
+    EXPECT_EQ(tiles[first].Position, 0);
+    dragTo(slot(0), slot(20));
+    EXPECT_EQ(tiles[first].Position, 20);
+    EXPECT_EQ(form.TilePictures[static_cast<std::size_t>(first)]->pos(), QPoint(148 + 40 * 5, 465));
+    // Right button: face down; it cannot be discarded then.
+    press(slot(20), Qt::RightButton);
+    EXPECT_TRUE(tiles[first].FaceDown);
+    dragTo(slot(20), QPoint(689, 350));
+    EXPECT_EQ(tiles[first].Position, 20);
+    press(slot(20), Qt::RightButton);
+    dragTo(slot(20), QPoint(689, 350));  // the user's pile: a discard
+    EXPECT_EQ(tiles[first].Position, zarn::table::TilePosition::kOwnPile);
+    EXPECT_EQ(transport.takeWritten(), "p 012 3\n");
+    EXPECT_EQ(form.table().state().TurnPhase, 2);
+    // The server confirms; the right neighbour has the turn and its marker shows.
+    receive("p 012 3\n");
+    EXPECT_TRUE(form.Shapes[1]->isVisible());
+}
+
+TEST_F(TableWindowTest, CentrePileDrawLandsWhereItWasDropped) {
+    form.show();
+    QApplication::processEvents();
+    form.SetUpBoard();
+    connect();
+    receive("o 2 030\nk a ben c d 1 1 1 1 0 0 0 0\n"
+            "t 011012022032052062072094104114124071072073074\np 131 3\n");
+    ASSERT_EQ(form.table().state().TurnPhase, 0);
+    transport.takeWritten();
+    dragTo(QPoint(513, 254), slot(0));  // occupied: back, nothing sent
+    EXPECT_EQ(transport.takeWritten(), "");
+    EXPECT_EQ(form.Image12->pos(), QPoint(493, 229));
+    dragTo(QPoint(513, 254), slot(22));
+    EXPECT_EQ(transport.takeWritten(), "p *** 1\n");
+    press(slot(0));  // nothing moves while the draw is pending
+    EXPECT_EQ(form.table().DraggedTile(), zarn::table::kNoTile);
+    receive("p 053 1\n");
+    const int drawn = form.table().tiles().TileAtSlot(22);
+    ASSERT_NE(drawn, zarn::table::kNoTile);
+    EXPECT_EQ(form.TilePictures[static_cast<std::size_t>(drawn)]->pos(), QPoint(148 + 40 * 7, 465));
+}
+
+}  // namespace
