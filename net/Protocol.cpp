@@ -333,10 +333,9 @@ ServerMessage parseTileMove(std::string_view line) {
     if (payload.size() < 5) {
         return reject("tile move has no kind");
     }
-    // Built in place: a move with its rack is large, and moves are most of what a table sends.
-    ServerMessage message(std::in_place_type<TileMove>);
-    TileMove& move = std::get<TileMove>(message);
-    move.kind = payload[4];
+    // Moves are most of what a table sends: every member is given, so the large, mostly absent
+    // rack is never zero-filled, and the message is moved into place once.
+    TileMove move{std::nullopt, payload[4], std::nullopt, -1};
     if (move.kind < '1' || move.kind > '5') {
         return reject("tile move kind is not 1 to 5");
     }
@@ -360,7 +359,7 @@ ServerMessage parseTileMove(std::string_view line) {
         }
         move.slot = *slot;
     }
-    return message;
+    return ServerMessage(std::in_place_type<TileMove>, std::move(move));
 }
 
 ServerMessage parseTableFull(std::string_view line) {

@@ -235,7 +235,6 @@ void TableLogic::onDeal(const net::Deal& m) {
     state_.DrawPending = false;
     ShowScores();
     host_.playSound(app::GameSound::Deal);
-    state_.PendingDeal = "t";  // the deal is applied at once; the text only marks it as pending
     ApplyDeal(m);
     host_.focusChatInput();
 }
