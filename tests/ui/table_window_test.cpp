@@ -11,6 +11,7 @@
 #include "support/FakePorts.h"
 #include "table/BoardGeometry.h"
 #include "ui/Unit1.h"
+#include "ui/Unit5.h"
 
 namespace {
 
@@ -199,6 +200,30 @@ TEST_F(TableWindowTest, CentrePileDrawLandsWhereItWasDropped) {
     const int drawn = form.table().tiles().TileAtSlot(22);
     ASSERT_NE(drawn, zarn::table::kNoTile);
     EXPECT_EQ(form.TilePictures[static_cast<std::size_t>(drawn)]->pos(), QPoint(148 + 40 * 7, 465));
+}
+
+TEST_F(TableWindowTest, AnotherPlayersFinishShowsTheWinningRack) {
+    zarn::ui::Form5 partner(&form);
+    form.setWindows(nullptr, nullptr, &partner);
+    startHand();
+    dragTo(slot(0), QPoint(689, 350));  // the user discards the red 1...
+    receive("p 012 3\n");              // ...the server confirms: the right neighbour's turn
+    const std::string rack = "011021031_041051061_071081091_101111121" "131000" + std::string(13, '_');
+    receive("p 083 4 " + rack + " 4\n");
+    EXPECT_TRUE(partner.isVisible());
+    EXPECT_EQ(partner.windowTitle(), QStringLiteral("Istaka - [b]"));
+    EXPECT_EQ(partner.size(), QSize(673, 284));
+    int shown = 0;
+    for (QLabel* tile : partner.TilePictures) {
+        shown += tile->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 14);
+    // The black 4 from slot 4 stands on the finishing spot; slot 4 itself stays empty.
+    EXPECT_EQ(partner.TilePictures[12]->pos(), QPoint(312, 16));
+    EXPECT_FALSE(partner.CloseAllowed());
+    QTest::mouseClick(partner.Button1, Qt::LeftButton);
+    EXPECT_FALSE(partner.isVisible());
+    EXPECT_FALSE(form.table().partnerRack().shown);
 }
 
 }  // namespace
