@@ -335,6 +335,7 @@ void Form1::EnterTable(const net::TableEntryReply& reply, const std::string& tab
         ScoreLabels[i]->clear();
     }
     GroupBox1->clearUserList();
+    GroupBox1->clearChatRepeatMemory();
     Label21->setText(reply.pairedGame ? QStringLiteral("Eşli") : QStringLiteral("Puanlı"));
     // The points field is shown as a number; one that is not a number shows 0.
     bool ok = false;

@@ -1,17 +1,39 @@
 #pragma once
-// The smiley picker (Form4): a borderless window above the others that closes when deactivated.
+// The smiley picker (Form4): 33 smiley buttons in a borderless window above the others. A click
+// writes the button's code into the chat input; the picker closes whenever it loses the
+// activation, so a click anywhere outside it closes it too.
 
+#include <QToolButton>
 #include <QWidget>
 
+#include <array>
+
 namespace zarn::ui {
+
+class Form1;
 
 class Form4 final : public QWidget {
     Q_OBJECT
 public:
-    explicit Form4(QWidget* table);
+    /// Binds itself to the table window's smiley button (GroupBox1's SpeedButton1).
+    explicit Form4(Form1* table);
+
+    static constexpr int kButtonSize = 33;
+    static constexpr int kButtonPitch = 48;
+    static constexpr int kMargin = 8;
+
+    /// SpeedButton1..SpeedButton33 (index 0..32), each writing its own code.
+    std::array<QToolButton*, 33> SpeedButtons{};
+
+    /// Shows the picker above and to the left of the smiley button (its rectangle on screen).
+    void showFor(const QRect& buttonOnScreen);
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    Form1* table_;
 };
 
 }  // namespace zarn::ui

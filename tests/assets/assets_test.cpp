@@ -145,6 +145,50 @@ TEST_F(AssetsTest, LoginBackgroundIsKeyedOnPureRedOutsideItsOutline) {
     EXPECT_EQ(keyed, 0);
 }
 
+TEST_F(AssetsTest, SmileyPicturesAreThirtyFourDistinctTwentyFourSquares) {
+    QSet<QByteArray> seen;
+    for (int n = 0; n < 34; ++n) {
+        const QImage image = loadPicture(QStringLiteral(":/smileys/smiley%1.png").arg(n, 2, 10, QLatin1Char('0')));
+        ASSERT_FALSE(image.isNull()) << "smiley " << n;
+        EXPECT_EQ(image.size(), QSize(24, 24)) << "smiley " << n;
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "smiley " << n;     // shows what lies beneath
+        EXPECT_EQ(qAlpha(image.pixel(12, 12)), 255) << "smiley " << n;  // a face in the middle
+        seen.insert(QCryptographicHash::hash(
+            QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
+            QCryptographicHash::Sha256));
+    }
+    EXPECT_EQ(seen.size(), 34);
+}
+
+TEST_F(AssetsTest, SmiliesSheetIsFiveByTwentyCellsWideAndSevenHighOnItsKeyColour) {
+    const QImage sheet = loadPicture(QStringLiteral(":/chat/smilies.png"));
+    ASSERT_EQ(sheet.size(), QSize(100, 140));
+    const QRgb key = sheet.pixel(0, 139);  // the chat display's see-through colour
+    EXPECT_EQ(key, qRgb(0xFF, 0x00, 0xFF));
+    for (int cell = 0; cell < 35; ++cell) {
+        const int left = (cell % 5) * 20;
+        const int top = (cell / 5) * 20;
+        EXPECT_EQ(sheet.pixel(left, top), key) << "cell " << cell;          // a key-coloured margin
+        EXPECT_NE(sheet.pixel(left + 10, top + 10), key) << "cell " << cell;  // and a face inside
+    }
+}
+
+TEST_F(AssetsTest, CharacterPicturesAreFiftyFiveFiftySquaresOnTheTableGreen) {
+    QSet<QByteArray> seen;
+    for (int n = 0; n < 55; ++n) {
+        const QImage image = loadPicture(QStringLiteral(":/characters/character%1.png").arg(n, 2, 10, QLatin1Char('0')));
+        ASSERT_FALSE(image.isNull()) << "character " << n;
+        EXPECT_EQ(image.size(), QSize(50, 50)) << "character " << n;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(49, 0), QPoint(0, 49), QPoint(49, 49)}) {
+            EXPECT_EQ(image.pixel(corner), qRgb(0, 128, 0)) << "character " << n;
+        }
+        seen.insert(QCryptographicHash::hash(
+            QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
+            QCryptographicHash::Sha256));
+    }
+    EXPECT_EQ(seen.size(), 55);
+}
+
 struct WaveFormat {
     quint16 format = 0, channels = 0, bitsPerSample = 0;
     quint32 sampleRate = 0, dataBytes = 0;

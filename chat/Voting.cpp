@@ -1,0 +1,75 @@
+#include "chat/Voting.h"
+
+#include "net/Cp1254.h"
+#include "net/Protocol.h"
+
+namespace zarn::chat {
+
+VoteStart startVote(VoteKind kind, const std::optional<std::string>& player) {
+    switch (kind) {
+        case VoteKind::Expel:
+            if (!player) {
+                return {std::nullopt, false};
+            }
+            return {net::voteExpelCommand(*player), true};
+        case VoteKind::Cancel:
+            return {net::voteCancelCommand(), true};
+        case VoteKind::Swap:
+            return {net::voteSwapCommand(), true};
+        case VoteKind::None:
+            break;
+    }
+    return {std::nullopt, true};
+}
+
+std::string voteQuestionText(char kind, std::string_view nameUtf8) {
+    switch (kind) {
+        case 'a':
+            return std::string("\"").append(nameUtf8) +
+                   "\" oyuncusu oyundan atılıp, puan dağılımı yapılması oylamaya sunuldu. Oyuncu atılsın mı?";
+        case 'c':
+            return "Eşlerin yerlerinin değiştirilmesi oylamaya sunuldu. Yerler değişsin mi?";
+        case 'b':
+            return "Oyunun iptal edilmesi oylamaya sunuldu. Puan dağılımı yapılmayacak. Oyun iptal edilsin "
+                   "mi?";
+        default:
+            return {};
+    }
+}
+
+void VoteHandler::onVoteNotice(const net::VoteNotice& m) {
+    switch (m.kind) {
+        case 'a':
+        case 'b':
+        case 'c':
+            // Each question is answered on its own, whenever the user closes its box.
+            prompts_.askYesNo(kVoteCaption, voteQuestionText(m.kind, text::utf8(m.name)),
+                              [send = send_](bool yes) {
+                                  if (const auto line = net::voteAnswerCommand(yes)) {
+                                      send(*line);
+                                  }
+                              });
+            break;
+        case '3':
+            transcript_.AddNotice(text::wire("* Oy kullanıldı. *"), kNormalText);
+            break;
+        case '2':
+            transcript_.AddNotice(text::wire("* 1 dakika içinde birden fazla oylama yapılamaz! *"),
+                                  kNormalText);
+            break;
+        case '4':
+            endGame_(text::wire("Oyuncu oyundan çıkarıldı, puan dağılımı yapıldı ve oyun bitti."));
+            break;
+        case '5':
+            transcript_.AddNotice(text::wire("Eşler yer değiştirildi ve oyun yeniden başlatıldı."),
+                                  kNormalText);
+            break;
+        case '6':
+            endGame_(text::wire("Oyun bitti."));
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace zarn::chat

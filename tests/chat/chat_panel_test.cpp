@@ -1,0 +1,306 @@
+// The chat side of the table window: the chat panel, the smiley picker, the character picker and
+// the vote window, bound to a table window that has no connection.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "app/Text1254.h"
+#include "assets/Assets.h"
+#include "net/Cp1254.h"
+#include "support/FakePorts.h"
+#include "ui/ChatPanel.h"
+#include "ui/Unit1.h"
+#include "ui/Unit4.h"
+#include "ui/Unit6.h"
+#include "ui/Unit7.h"
+
+namespace zarn::ui {
+namespace {
+
+using text::wire;
+
+class ChatPanelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initAssets(); }
+
+    ChatPanelTest() {
+        table.setOwnUserName("me");
+        panel().sendCommand = [this](const std::string& line) {
+            sent.push_back(line);
+            return true;
+        };
+        panel().setBrowser(&browser);
+        panel().bringToFront = [this] { ++broughtToFront; };
+        characters.sendCommand = panel().sendCommand;
+        votes.sendCommand = panel().sendCommand;
+    }
+
+    ChatPanel& panel() { return *table.GroupBox1; }
+
+    // Types `utf8` into Edit1 one character at a time, then presses Enter.
+    void type(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(panel().Edit1, &press);
+        }
+    }
+    void enter(const QString& text) {
+        type(text);
+        QTest::keyClick(panel().Edit1, Qt::Key_Return);
+    }
+    QString lastParagraph() { return panel().rve1->document()->lastBlock().text(); }
+
+    void rightClick(QWidget* viewport, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+    }
+
+    testing::FakeSettings store;
+    app::ClientSettings settings{store};
+    testing::FakePrompts prompts;
+    testing::FakeSounds sounds;
+    testing::FakeBrowser browser;
+    Form1 table{settings, prompts, sounds};
+    Form4 smileys{&table};
+    Form6 characters{&table};
+    Form7 votes{&table};
+    std::vector<std::string> sent;
+    int broughtToFront = 0;
+};
+
+TEST_F(ChatPanelTest, EnterSendsTheTypedTurkishTextAndRefusesTheThirdRepeat) {
+    const QString text = QStringLiteral("merhaba arkadaşlar nasılsınız");
+    enter(text);
+    EXPECT_TRUE(panel().Edit1->text().isEmpty());
+    enter(text);
+    enter(text);
+    EXPECT_EQ(sent, (std::vector<std::string>(2, "s " + app::toWire(text) + "\n")));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0], chat::kRepeatRefusedText);
+    prompts.pendingClosed.front()();
+    EXPECT_TRUE(panel().Edit1->text().isEmpty());
+    enter(QStringLiteral("selam"));
+    EXPECT_EQ(sent.back(), "s selam\n");
+}
+
+TEST_F(ChatPanelTest, PrivateMessageWarningYesAddressesTheSender) {
+    table.handlers().onChatLine({"<ali> me: geliyor musun", "s <ali> me: geliyor musun"});
+    EXPECT_EQ(panel().LastPrivateSender(), "ali");
+    EXPECT_TRUE(lastParagraph().endsWith(QStringLiteral("<ali> (Özel Mesaj) me: geliyor musun ")));
+    prompts.yesNoAnswers = {true};
+    enter(QStringLiteral("tamam"));
+    EXPECT_EQ(sent, std::vector<std::string>{"s ali: tamam\n"});
+    panel().CheckBox4->setChecked(false);
+    table.handlers().onChatLine({"<ali> me: yine", "s <ali> me: yine"});
+    enter(QStringLiteral("peki"));
+    EXPECT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(sent.back(), "s peki\n");
+}
+
+TEST_F(ChatPanelTest, ASeatAnswerForgetsTheLastPrivateSender) {
+    table.handlers().onChatLine({"<ali> me: x", "s <ali> me: x"});
+    table.handlers().onTableFull({{"a", "b", "c", "d"}});
+    EXPECT_EQ(panel().LastPrivateSender(), "");
+}
+
+TEST_F(ChatPanelTest, AChatLineNamingTheUserRaisesTheWindowWhenAsked) {
+    table.handlers().onChatLine({"<ali> me nerede", "s <ali> me nerede"});
+    EXPECT_EQ(broughtToFront, 1);
+    table.handlers().onChatLine({"<me> me buradayim", "s <me> me buradayim"});
+    EXPECT_EQ(broughtToFront, 1);
+    panel().CheckBox1->setChecked(false);
+    table.handlers().onChatLine({"<ali> me?", "s <ali> me?"});
+    EXPECT_EQ(broughtToFront, 1);
+}
+
+TEST_F(ChatPanelTest, ALinkClickOpensTheSitesLookupOfItsText) {
+    settings.store().setText(app::keys::kWebBase, "https://okey.example/");
+    panel().AddChatLine(wire("<ali> bak |çay ilanı| burada"));
+    QTextBlock block = panel().rve1->document()->lastBlock();
+    QString href;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (!it.fragment().charFormat().anchorHref().isEmpty()) {
+            href = it.fragment().charFormat().anchorHref();
+        }
+    }
+    ASSERT_FALSE(href.isEmpty());
+    emit panel().rve1->anchorClicked(QUrl(href));
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"https://okey.example/k.php?k=%C3%A7ay%20ilan%C4%B1"});
+}
+
+TEST_F(ChatPanelTest, UserListStaysSortedThroughJoinsUpdatesAndLeaves) {
+    panel().setUserList({"veli(1700)", "ali(1580)", "alican(1400)"});
+    table.handlers().onUserJoined({"can(1500)"});
+    table.handlers().onUserUpdated({"ali", "1620"});
+    table.handlers().onUserUpdated({"yok", "1"});
+    QStringList shown;
+    for (int i = 0; i < panel().ListBox1->count(); ++i) {
+        shown << panel().ListBox1->item(i)->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"ali(1620)", "alican(1400)", "can(1500)", "veli(1700)"}));
+    panel().removeUserEntries("alican");
+    EXPECT_EQ(panel().ListBox1->count(), 3);
+    EXPECT_EQ(panel().ListBox1->item(1)->text(), QStringLiteral("can(1500)"));
+}
+
+TEST_F(ChatPanelTest, RightClickOnAnEntryOpensTheMenuAndBelowTheLastOneNothing) {
+    panel().setUserList({"ali(1580)", "veli(1700)"});
+    QWidget* viewport = panel().ListBox1->viewport();
+    rightClick(viewport, QPoint(20, viewport->height() - 4));
+    EXPECT_FALSE(panel().PopupMenu1->isVisible());
+    EXPECT_EQ(panel().ListBox1->currentItem(), nullptr);
+
+    const QRect second = panel().ListBox1->visualItemRect(panel().ListBox1->item(1));
+    rightClick(viewport, second.center());
+    EXPECT_TRUE(panel().PopupMenu1->isVisible());
+    EXPECT_EQ(panel().ListBox1->currentRow(), 1);
+    EXPECT_EQ(panel().PopupMenu1->defaultAction(), panel().ProfiliniGster1);
+    panel().PopupMenu1->hide();
+
+    std::vector<std::string> friends;
+    std::vector<std::string> profiles;
+    panel().onAddFriend = [&](const std::string& name) { friends.push_back(name); };
+    panel().onShowProfile = [&](const std::string& name) { profiles.push_back(name); };
+    panel().ArkadaListemeEkle1->trigger();
+    panel().ProfiliniGster1->trigger();
+    EXPECT_EQ(friends, std::vector<std::string>{"veli"});
+    EXPECT_EQ(profiles, std::vector<std::string>{"veli"});
+
+    panel().zelMesajAt1->trigger();
+    EXPECT_EQ(panel().Edit1->text(), QStringLiteral("veli: "));
+    EXPECT_EQ(panel().Edit1->cursorPosition(), 6);
+}
+
+TEST_F(ChatPanelTest, PrivateMessageNeedsASelectedEntry) {
+    panel().setUserList({"ali(1580)", "nobody"});
+    panel().zelMesajAt1Click();
+    EXPECT_TRUE(panel().Edit1->text().isEmpty());
+    panel().ListBox1->setCurrentRow(1);  // an entry without "(": just ": "
+    panel().zelMesajAt1Click();
+    EXPECT_EQ(panel().Edit1->text(), QStringLiteral(": "));
+}
+
+TEST_F(ChatPanelTest, TheSmileyPickerWritesItsCodeAndCloses) {
+    panel().Edit1->setText(QStringLiteral("bak"));
+    panel().SpeedButton1->click();
+    EXPECT_TRUE(smileys.isVisible());
+    ASSERT_NE(smileys.SpeedButtons[25], nullptr);  // SpeedButton26: ":)"
+    smileys.SpeedButtons[25]->click();
+    EXPECT_FALSE(smileys.isVisible());
+    EXPECT_EQ(panel().Edit1->text(), QStringLiteral("bak:) "));
+    EXPECT_EQ(panel().Edit1->cursorPosition(), 6);
+    // The program's own writing is not cut at the typing limit.
+    panel().Edit1->setText(QString(499, QLatin1Char('x')));
+    panel().InsertSmiley(QStringLiteral(":K"));
+    EXPECT_EQ(panel().Edit1->text().size(), 502);
+}
+
+TEST_F(ChatPanelTest, ThePickersCloseWhenTheyLoseTheActivation) {
+    QEvent deactivate(QEvent::WindowDeactivate);
+    panel().SpeedButton1->click();
+    ASSERT_TRUE(smileys.isVisible());
+    QApplication::sendEvent(&smileys, &deactivate);
+    EXPECT_FALSE(smileys.isVisible());
+    table.state().GameState = 1;
+    characters.Image17Click();
+    ASSERT_TRUE(characters.isVisible());
+    QApplication::sendEvent(&characters, &deactivate);
+    EXPECT_FALSE(characters.isVisible());
+    EXPECT_TRUE(panel().Edit1->text().isEmpty());  // nothing inserted
+    EXPECT_TRUE(sent.empty());                      // nothing chosen
+}
+
+TEST_F(ChatPanelTest, ThePickersButtonsStandFortyEightPixelsApart) {
+    const QToolButton* first = smileys.SpeedButtons[0];
+    const QToolButton* z = smileys.SpeedButtons[6];  // SpeedButton7: ":Z", row 6, column 3
+    EXPECT_EQ(first->size(), QSize(33, 33));
+    EXPECT_EQ(z->pos() - first->pos(), QPoint(2 * 48, 5 * 48));
+    EXPECT_EQ(z->property("code").toString(), QStringLiteral(":Z"));
+}
+
+TEST_F(ChatPanelTest, ChoosingACharacterShowsStoresAndSendsIt) {
+    characters.loadPictures();
+    table.state().GameState = 2;
+    characters.Image17Click();
+    EXPECT_TRUE(characters.isVisible());
+    characters.SpeedButtons[11]->click();  // SpeedButton12: second row, first column
+    EXPECT_FALSE(characters.isVisible());
+    EXPECT_EQ(store.values.at("a"), "11");
+    EXPECT_EQ(sent, std::vector<std::string>{"v 11\n"});
+    ASSERT_FALSE(table.SeatPictures[0]->pixmap().isNull());
+    EXPECT_EQ(table.SeatPictures[0]->pixmap().toImage(), Form6::characterPicture(11).toImage());
+    characters.SpeedButtons[18]->click();  // SpeedButton19 shows and chooses 20
+    EXPECT_EQ(sent.back(), "v 20\n");
+
+    table.state().GameState = -1;
+    characters.Image17Click();
+    EXPECT_FALSE(characters.isVisible());
+}
+
+TEST_F(ChatPanelTest, TheCharacterPickerHasFiftyFiveButtonsInFiveRowsOfEleven) {
+    EXPECT_EQ(characters.SpeedButtons[0]->geometry().size(), QSize(55, 55));
+    EXPECT_EQ(characters.SpeedButtons[54]->pos() - characters.SpeedButtons[0]->pos(),
+              QPoint(10 * 56, 4 * 56));
+    EXPECT_EQ(characters.SpeedButtons[11]->pos() - characters.SpeedButtons[0]->pos(), QPoint(0, 56));
+    EXPECT_EQ(characters.SpeedButtons[18]->property("character").toInt(), 20);
+    EXPECT_EQ(characters.SpeedButtons[20]->property("character").toInt(), 18);
+}
+
+TEST_F(ChatPanelTest, VoteWindowOpensOnlyInAGameAndStartsTheChosenVote) {
+    votes.BitBtn1Click();
+    EXPECT_FALSE(votes.isVisible());
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{std::string(chat::kVoteNeedsGameText)});
+
+    table.state().GameState = 1;
+    table.state().SeatNames = {"me", "ali", "veli", "can"};
+    table.BitBtn1->click();
+    ASSERT_TRUE(votes.isVisible());
+    EXPECT_EQ(votes.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(votes.ComboBox2->count(), 4);
+    EXPECT_EQ(votes.ComboBox2->currentIndex(), -1);
+    EXPECT_FALSE(votes.ComboBox2->isEnabled());
+
+    votes.ComboBox1->setCurrentIndex(1);  // expel, but no player chosen
+    EXPECT_TRUE(votes.ComboBox2->isEnabled());
+    votes.Button1->click();
+    EXPECT_TRUE(votes.isVisible());
+    EXPECT_TRUE(sent.empty());
+    votes.ComboBox2->setCurrentIndex(1);
+    votes.Button1->click();
+    EXPECT_FALSE(votes.isVisible());
+    EXPECT_EQ(sent, std::vector<std::string>{"u 0 ali\n"});
+
+    table.BitBtn1->click();  // the kind stays, the player does not
+    EXPECT_EQ(votes.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(votes.ComboBox2->currentIndex(), -1);
+    votes.ComboBox1->setCurrentIndex(2);
+    votes.Button1->click();
+    EXPECT_EQ(sent.back(), "u 1\n");
+    EXPECT_FALSE(votes.isVisible());
+    table.BitBtn1->click();
+    votes.Button2->click();
+    EXPECT_FALSE(votes.isVisible());
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(ChatPanelTest, VoteAnnouncementsReachTheTranscript) {
+    table.handlers().onVoteNotice({'3', ""});
+    EXPECT_EQ(lastParagraph(), QStringLiteral("* Oy kullanıldı. *"));
+    table.state().GameState = 2;
+    table.handlers().onVoteNotice({'6', ""});
+    EXPECT_EQ(table.state().GameState, -1);
+    // The notice, then the separator line below it.
+    const QTextBlock rule = panel().rve1->document()->lastBlock();
+    EXPECT_TRUE(rule.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));
+    EXPECT_EQ(rule.previous().text(), QStringLiteral("Oyun bitti."));
+}
+
+}  // namespace
+}  // namespace zarn::ui
