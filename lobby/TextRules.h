@@ -17,4 +17,7 @@ std::string NormalizeInput(std::string_view text);
 /// IsAllowedText: every character is one of kAllowedCharacters (true for the empty text).
 bool IsAllowedText(std::string_view text);
 
+/// One Windows-1254 character lower-cased the Turkish way (I becomes i, İ becomes i), nothing else.
+unsigned char lowerCase1254(unsigned char c);
+
 }  // namespace zarn::lobby

@@ -3,90 +3,137 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 
+#include <utility>
+
+#include "app/QtSettingsStore.h"
 #include "app/Text1254.h"
+#include "lobby/QtKeychainBackend.h"
 #include "ui/Unit1.h"
 #include "ui/Widgets.h"
 
 namespace zarn::ui {
 
-Form2::Form2(Form1& table, app::ClientSettings& settings, app::PromptPort& prompts, app::BrowserPort& browser)
+namespace {
+
+const QString kBackground = QStringLiteral(":/login/background.png");
+constexpr int kBoxLength = 23;  // what the user may type into either box
+
+// The keychain entry of this settings profile: a separate profile (local play) keeps its own.
+QString keychainKey(app::SettingsPort& store) {
+    QString key = QStringLiteral("password-digest");
+    if (const auto* file = dynamic_cast<const app::QtSettingsStore*>(&store)) {
+        key += QLatin1Char(' ') + file->fileName();
+    }
+    return key;
+}
+
+}  // namespace
+
+Form2::Form2(Form1& table, app::ClientSettings& settings, app::PromptPort& prompts, app::BrowserPort& browser,
+             lobby::SecretStore* secrets)
     : QDialog(&table), table_(table), settings_(settings), prompts_(prompts), browser_(browser) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Zarn Okey - Bağlan"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
     setFixedSize(449, 267);
+    buildControls();
 
-    const QPixmap background(QStringLiteral(":/login/background.png"));
-    Image1 = makePicture(this, QStringLiteral("Image1"), {0, 0, 449, 267}, QStringLiteral(":/login/background.png"));
-    if (!background.isNull()) {
-        // Every pure red pixel of the picture is see-through: the window takes its outline.
-        setMask(background.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
-    } else {
-        setStyleSheet(QStringLiteral("QDialog { background: #1d5a2c; }"));
+    if (secrets == nullptr) {
+        keychain_ = std::make_unique<lobby::QtKeychainBackend>(QStringLiteral("ZarnOkey"),
+                                                               keychainKey(settings_.store()));
+        ownSecrets_ = std::make_unique<lobby::KeychainSecretStore>(*keychain_, settings_.store());
+        secrets = ownSecrets_.get();
     }
-
-    const QString boxStyle = QStringLiteral(
-        "QLineEdit { border: none; background: #87ceeb; color: #000080; font-weight: bold; }");
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(168, 10, 202, 16);
-    Edit1->setMaxLength(23);
-    Edit1->setStyleSheet(boxStyle);
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setGeometry(168, 33, 202, 16);
-    Edit2->setMaxLength(23);
-    Edit2->setEchoMode(QLineEdit::Password);
-    Edit2->setStyleSheet(boxStyle);
-    CheckBox1 = new QCheckBox(QStringLiteral("Beni hatırla"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(280, 59, 89, 17);
-    CheckBox1->setChecked(true);
-
-    BitBtn1 = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Bağlan"), {158, 63, 69, 19});
-    BitBtn3 = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Oyunu Kapat"), {160, 95, 121, 18});
-    BitBtn2 = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Yeni Kullanıcı Oluştur"), {160, 122, 121, 18});
-    Label3 = makeButton(this, QStringLiteral("Label3"), QStringLiteral("Son sürümü mü kullanıyorum?"), {158, 148, 123, 20});
-    for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2, Label3}) {
-        b->setStyleSheet(QStringLiteral("QPushButton { font-size: 10px; }"));
-    }
-    connect(BitBtn1, &QPushButton::clicked, this, &Form2::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Form2::BitBtn3Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Form2::BitBtn2Click);
-    connect(Label3, &QPushButton::clicked, this, &Form2::Label3Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool ticked) {
-        if (!ticked) {
-            Edit2->clear();
-            flow_->forgetRememberedLogin();
-        }
-    });
-    Edit1->installEventFilter(this);
-    Edit2->installEventFilter(this);
 
     lobby::LoginView view;
     view.setControlsEnabled = [this](bool enabled) { SetLoginControlsEnabled(enabled); };
+    view.rememberTicked = [this] { return CheckBox1->isChecked(); };
     view.openConnection = [this](const std::string& host, std::uint16_t port) {
         table_.session().open(host, port);
     };
     view.loggedIn = [this](const std::string& name) {
         table_.setOwnUserName(name);
-        table_.setWindowTitle(QStringLiteral("Zarn Okey - ") + QString::fromStdString(settings_.webBaseAddress()) +
+        table_.setWindowTitle(QStringLiteral("Zarn Okey - ") +
+                              QString::fromStdString(settings_.webBaseAddress()) +
                               QStringLiteral(" - v1.0 -  [") + app::fromWire(name) + QStringLiteral("]"));
         accept();
     };
-    flow_ = std::make_unique<lobby::LoginFlow>(table_.session().channel(), settings_, prompts_, std::move(view));
+    flow_ = std::make_unique<lobby::LoginFlow>(table_.session().channel(), settings_, *secrets, prompts_,
+                                               std::move(view));
     connect(&table_.session(), &app::ClientSession::connected, this, [this] { flow_->connected(); });
-    connect(&table_.session(), &app::ClientSession::connectTimedOut, this, [this] { flow_->connectTimedOut(); });
+    connect(&table_.session(), &app::ClientSession::connectTimedOut, this,
+            [this] { flow_->connectTimedOut(); });
+    // While the login window is up it reports socket errors itself; otherwise the table window does.
     connect(&table_.session(), &app::ClientSession::connectionError, this, [this](bool) {
-        flow_->connectionError();
-        SetLoginControlsEnabled(true);
+        if (isVisible()) {
+            flow_->connectionError();
+        }
     });
 }
 
 Form2::~Form2() = default;
+
+void Form2::buildControls() {
+    const QPixmap background(kBackground);
+    Image1 = makePicture(this, QStringLiteral("Image1"), {0, 0, 449, 267}, kBackground);
+    Image1->setMouseTracking(true);
+    Image1->installEventFilter(this);
+    if (!background.isNull()) {
+        // Every pixel of the red key colour is see-through: the window takes the picture's outline.
+        setMask(background.createMaskFromColor(QColor(255, 0, 0), Qt::MaskInColor));
+    }
+
+    const QString boxStyle = QStringLiteral(
+        "QLineEdit { border: none; background: #87ceeb; color: #000080; font-weight: bold; padding: 0 2px; "
+        "}");
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(168, 10, 202, 16);
+    Edit1->setMaxLength(kBoxLength);
+    Edit1->setStyleSheet(boxStyle);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setGeometry(168, 33, 202, 16);
+    Edit2->setMaxLength(kBoxLength);
+    Edit2->setEchoMode(QLineEdit::Password);
+    Edit2->setStyleSheet(boxStyle);
+    // The remembered-password placeholder is longer than anything the user may type; once the user
+    // edits it, the box is back to the typing limit.
+    connect(Edit2, &QLineEdit::textEdited, this, [this] { Edit2->setMaxLength(kBoxLength); });
+    Edit1->installEventFilter(this);
+    Edit2->installEventFilter(this);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("Beni hatırla"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(280, 59, 89, 17);
+    CheckBox1->setStyleSheet(QStringLiteral("QCheckBox { color: white; background: transparent; }"));
+    CheckBox1->setChecked(true);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool ticked) {
+        // Unticking forgets the remembered login at once; ticking waits for the next login.
+        if (!ticked) {
+            Edit2->clear();
+            Edit2->setMaxLength(kBoxLength);
+            flow_->forgetRememberedLogin();
+        }
+    });
+
+    BitBtn1 = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Bağlan"), {158, 63, 69, 19});
+    BitBtn3 = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Oyunu Kapat"), {160, 95, 121, 18});
+    BitBtn2 = makeButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Yeni Kullanıcı Oluştur"),
+                         {160, 122, 121, 18});
+    Label3 = makeButton(this, QStringLiteral("Label3"), QStringLiteral("Son sürümü mü kullanıyorum?"),
+                        {158, 148, 123, 20});
+    for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2, Label3}) {
+        b->hide();
+    }
+    Image1->lower();
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, CheckBox1);
+}
 
 void Form2::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -95,17 +142,30 @@ void Form2::showEvent(QShowEvent* e) {
     }
     if (!activated_) {
         activated_ = true;
-        if (const auto remembered = flow_->rememberedLogin()) {
-            Edit1->setText(app::fromWire(remembered->name));
-            Edit2->setText(app::fromWire(remembered->password));
-        }
+        flow_->prefill([this](const lobby::LoginFlow::Boxes& remembered) {
+            // The keychain may answer late: what the user has typed meanwhile stays.
+            if (Edit1->text().isEmpty() && Edit2->text().isEmpty() && !flow_->attemptRunning()) {
+                Edit1->setText(app::fromWire(remembered.name));
+                Edit2->setMaxLength(static_cast<int>(remembered.password.size()));
+                Edit2->setText(app::fromWire(remembered.password));
+            }
+        });
     }
     Edit1->setFocus();
 }
 
+void Form2::keyPressEvent(QKeyEvent* e) {
+    // The window has no cancel action: Escape does not close it.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 bool Form2::eventFilter(QObject* watched, QEvent* e) {
-    // Enter in either box logs in; the key itself is swallowed.
     if ((watched == Edit1 || watched == Edit2) && e->type() == QEvent::KeyPress) {
+        // Enter in either box logs in; the key itself is swallowed.
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (BitBtn1->isEnabled()) {
@@ -114,12 +174,56 @@ bool Form2::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
+    if (watched == Image1) {
+        switch (e->type()) {
+            case QEvent::MouseButtonDblClick:
+                // A double click runs its action once, on its first click.
+                swallowNextRelease_ = true;
+                return true;
+            case QEvent::MouseButtonRelease: {
+                const auto* mouse = static_cast<QMouseEvent*>(e);
+                if (mouse->button() == Qt::LeftButton && !std::exchange(swallowNextRelease_, false)) {
+                    Image1Click(Image1->mapTo(this, mouse->position().toPoint()));
+                }
+                return true;
+            }
+            case QEvent::MouseMove: {
+                const auto* mouse = static_cast<QMouseEvent*>(e);
+                const QPoint at = Image1->mapTo(this, mouse->position().toPoint());
+                const bool overAction = lobby::loginActionAt(at.x(), at.y()) != lobby::LoginAction::None;
+                Image1->setCursor(overAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+                return false;
+            }
+            default:
+                break;
+        }
+    }
     return QDialog::eventFilter(watched, e);
 }
 
-void Form2::reject() {
-    // Escape closes the window like "Oyunu Kapat" would, without logging in.
-    QDialog::reject();
+void Form2::Image1Click(QPoint at) {
+    runAction(lobby::loginActionAt(at.x(), at.y()));
+}
+
+void Form2::runAction(lobby::LoginAction action) {
+    switch (action) {
+        case lobby::LoginAction::Login:
+            if (BitBtn1->isEnabled()) {
+                BitBtn1Click();
+            }
+            return;
+        case lobby::LoginAction::Close:
+            BitBtn3Click();
+            return;
+        case lobby::LoginAction::Registration:
+            BitBtn2Click();
+            return;
+        case lobby::LoginAction::Version:
+            Label3Click();
+            return;
+        case lobby::LoginAction::None:
+            return;
+    }
 }
 
 void Form2::SetLoginControlsEnabled(bool enabled) {
@@ -130,7 +234,7 @@ void Form2::SetLoginControlsEnabled(bool enabled) {
 
 void Form2::BitBtn1Click() {
     const lobby::LoginFlow::Boxes cleaned =
-        flow_->Login({app::toWire(Edit1->text()), app::toWire(Edit2->text())}, CheckBox1->isChecked());
+        flow_->Login({app::toWire(Edit1->text()), app::toWire(Edit2->text())});
     Edit1->setText(app::fromWire(cleaned.name));
     Edit2->setText(app::fromWire(cleaned.password));
 }
@@ -141,8 +245,12 @@ void Form2::BitBtn3Click() {
     table_.close();
 }
 
-void Form2::BitBtn2Click() { browser_.openUrl(settings_.webBaseAddress() + "/kayit.php"); }
+void Form2::BitBtn2Click() {
+    browser_.openUrl(settings_.webBaseAddress() + "/kayit.php");
+}
 
-void Form2::Label3Click() { browser_.openUrl(settings_.webBaseAddress() + "/surum.php?s=200712091"); }
+void Form2::Label3Click() {
+    browser_.openUrl(settings_.webBaseAddress() + "/surum.php?s=200712091");
+}
 
 }  // namespace zarn::ui

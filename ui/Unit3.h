@@ -1,8 +1,26 @@
 #pragma once
-// The lobby window (Form3): the table list, table creation and the friend list.
+// The lobby window (Form3): the table list with its listing kinds and filter, table creation, and
+// the friend list. The requests themselves run in lobby::Lobby and lobby::Friends; this window
+// binds its controls to them.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+
+#include <array>
+#include <memory>
+
+#include "app/Ports.h"
+#include "app/QtPorts.h"
+#include "lobby/Friends.h"
+#include "lobby/Lobby.h"
 
 namespace zarn::ui {
 
@@ -11,15 +29,97 @@ class Form1;
 class Form3 final : public QDialog {
     Q_OBJECT
 public:
-    explicit Form3(Form1& table);
+    /// `browser` opens the profile pages; the desktop's browser when none is given. Not owned.
+    explicit Form3(Form1& table, app::BrowserPort* browser = nullptr);
+    ~Form3() override;
 
-    QPushButton* BitBtn4 = nullptr;  // "Oyunu Kapat"
+    lobby::Lobby& lobby() { return *lobby_; }
+    /// The friend operations, also those of the table window's user list:
+    /// `ShowProfile` for "Profilini Göster" and `AddFriend` for "Arkadaş Listeme Ekle".
+    lobby::Friends& friends() { return *friends_; }
+    bool AllowLobbyClose() const { return allowLobbyClose_; }
 
-    /// "Oyunu Kapat": closes the connection and ends the program at once, without the question.
-    void CloseProgram();
+    // "Bu Masalardan Birine Katıl"
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;        // "Listeleme Türü"
+    QCheckBox* CheckBox5 = nullptr;        // "Sadece puanımın yettiği masaları göster"
+    QRadioButton* RadioButton1 = nullptr;  // kind 1
+    QRadioButton* RadioButton2 = nullptr;  // kind 2
+    QRadioButton* RadioButton7 = nullptr;  // kind 5
+    QRadioButton* RadioButton3 = nullptr;  // kind 3
+    QRadioButton* RadioButton6 = nullptr;  // kind 4
+    QPushButton* BitBtn1 = nullptr;        // "Listele"
+    QLineEdit* Edit4 = nullptr;            // "Süz:"
+    QListWidget* ListBox1 = nullptr;       // the tables
+    QPushButton* BitBtn4 = nullptr;        // "Seçtiğim Masaya Otur"
+
+    // "Veya Kendi Masanızı Oluşturun"
+    QGroupBox* GroupBox3 = nullptr;
+    QLineEdit* Edit1 = nullptr;      // "Masamın Adı:"
+    QComboBox* ComboBox2 = nullptr;  // "Kaçtan Düşülecek:"
+    QComboBox* ComboBox1 = nullptr;  // "Tür:"
+    QCheckBox* CheckBox2 = nullptr;  // partners may show their racks
+    QCheckBox* CheckBox4 = nullptr;  // "En az"
+    QLineEdit* Edit5 = nullptr;      // the minimum points
+    QCheckBox* CheckBox3 = nullptr;  // gold members only
+    QCheckBox* CheckBox1 = nullptr;  // "Masaya parola koy"
+    QLabel* Label5 = nullptr;        // "Parola:"
+    QLineEdit* Edit2 = nullptr;
+    QLabel* Label6 = nullptr;  // "Parola Tekrar:"
+    QLineEdit* Edit3 = nullptr;
+    QPushButton* BitBtn2 = nullptr;  // "Masayı Oluştur Ve Otur"
+
+    // "Arkadaşlarım Ne Alemde?"
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;        // "Listeleme Türü"
+    QRadioButton* RadioButton4 = nullptr;  // "Tümünü listele"
+    QRadioButton* RadioButton5 = nullptr;  // "Şu an masalarda olanları listele"
+    QPushButton* BitBtn5 = nullptr;        // "Listele"
+    QListWidget* ListBox2 = nullptr;       // the friends
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MasasnaOtur1 = nullptr;         // "Masasına Otur" (default item)
+    QAction* ArkadaListemdenSil1 = nullptr;  // "Arkadaş Listemden Sil"
+    QAction* ProfiliniGster1 = nullptr;      // "Profilini Göster"
+
+    QPushButton* BitBtn3 = nullptr;  // "Oyunu Kapat"
+
+    void BitBtn1Click();    // list the tables
+    void Edit4Enter();      // filter the tables
+    void BitBtn4Click();    // join the selected table
+    void CheckBox1Click();  // the password switch
+    void BitBtn2Click();    // create a table and sit down
+    void BitBtn5Click();    // list the friends
+    void MasasnaOtur1Click();
+    void ArkadaListemdenSil1Click();
+    void ProfiliniGster1Click();
+    /// "Oyunu Kapat": closes the connection and ends the program at once.
+    void BitBtn3Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void buildTableList();
+    void buildCreation();
+    void buildFriends();
+    void kindChosen(QRadioButton* kind);
+    void showTables();
+    void showFriends();
+    void setBusy(bool busy);
+    /// EnterTable, step 10: the table window has taken over; the lobby closes.
+    void enterTable(const net::TableEntryReply& reply, const std::string& table);
+    std::string selectedFriendLine() const;
+
     Form1& table_;
+    app::QtBrowser desktopBrowser_;
+    app::BrowserPort* browser_;
+    std::unique_ptr<lobby::Lobby> lobby_;
+    std::unique_ptr<lobby::Friends> friends_;
+    std::array<QRadioButton*, 5> kinds_{};  // from top to bottom
+    bool allowLobbyClose_ = false;          // AllowLobbyClose
 };
 
 }  // namespace zarn::ui
