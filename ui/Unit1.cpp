@@ -199,7 +199,7 @@ void Form1::buildBoard() {
     BitBtn1 = makeButton(Board, QStringLiteral("BitBtn1"), QStringLiteral("Oylama..."), {80, 8, 75, 25});
     // Character pictures beside the seats: user, right, opposite, left.
     const std::array<QRect, 4> seatPictureRects{QRect(368, 348, 50, 50), QRect(704, 232, 50, 50),
-                                                QRect(368, 92, 50, 50), QRect(96, 232, 50, 50)};
+                                                QRect(368, 108, 50, 50), QRect(96, 232, 50, 50)};
     const std::array<int, 4> seatPictureNames{17, 15, 16, 14};
     for (int r = 0; r < 4; ++r) {
         SeatPictures[r] = makePicture(Board, QStringLiteral("Image%1").arg(seatPictureNames[r]), seatPictureRects[r],
