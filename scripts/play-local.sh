@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Local play: builds the client and the server, starts the server on a free loopback port with bots
+# and open registration (its database in a temporary folder), and runs the client against it in a
+# settings profile of its own, so the user's own settings are never touched. The server stops when
+# the client exits. Any name and password log in: the first login creates the account.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Zarn Okey is a desktop program and needs a display: no X11 or Wayland display was found" >&2
+  echo "(DISPLAY and WAYLAND_DISPLAY are empty). Run this from a graphical session." >&2
+  exit 1
+fi
+
+if [ -f scripts/setup.sh ]; then
+  bash scripts/setup.sh
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$jobs" --target zarn-okey zarn-okey-server
+
+workdir=$(mktemp -d "${TMPDIR:-/tmp}/zarn-okey-local.XXXXXX")
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT INT TERM
+
+# Port 0: the system picks a free port, and the server says which one it got.
+build/release/server/zarn-okey-server --listen 127.0.0.1 --port 0 --db "$workdir/zarn-okey.db" \
+  --open-registration --bot-delay 2 --bot-think 900 </dev/null >"$workdir/server.log" 2>&1 &
+server_pid=$!
+
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^zarn-okey-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$workdir/server.log")
+  [ -n "$port" ] && break
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "The game server did not start:" >&2
+    cat "$workdir/server.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "The game server did not report its port in time." >&2
+  exit 1
+fi
+
+cat >"$workdir/settings.ini" <<INI
+[server]
+host=127.0.0.1
+port=$port
+
+[web]
+base=http://127.0.0.1
+INI
+
+echo "Game server on 127.0.0.1:$port (bots fill empty seats after 2 seconds). Log in with any name."
+build/release/ui/zarn-okey --settings "$workdir/settings.ini" "$@"

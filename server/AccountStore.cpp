@@ -1,0 +1,178 @@
+#include "server/AccountStore.h"
+
+#include <sqlite3.h>
+
+namespace zarn::server {
+
+namespace {
+
+// Resets a prepared statement when the scope ends, so it never holds a read lock.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() {
+        if (statement_ != nullptr) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    explicit operator bool() const { return statement_ != nullptr; }
+    Statement& bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, int value) {
+        sqlite3_bind_int(statement_, index, value);
+        return *this;
+    }
+    int step() { return sqlite3_step(statement_); }
+    std::string text(int column) {
+        const unsigned char* value = sqlite3_column_text(statement_, column);
+        return value == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(value));
+    }
+    int integer(int column) { return sqlite3_column_int(statement_, column); }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+}  // namespace
+
+std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, bool fullSync, std::string* error) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        if (error != nullptr) {
+            *error = db != nullptr ? sqlite3_errmsg(db) : "cannot open the database";
+        }
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<AccountStore> store(new AccountStore(db));
+    sqlite3_busy_timeout(db, 2000);
+    const bool ready = store->exec("PRAGMA journal_mode=WAL") &&
+                       store->exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") &&
+                       store->exec("PRAGMA foreign_keys=ON") &&
+                       store->exec(
+                           "CREATE TABLE IF NOT EXISTS users ("
+                           " name TEXT PRIMARY KEY NOT NULL,"
+                           " password_hash TEXT NOT NULL,"
+                           " rating INTEGER NOT NULL DEFAULT 1500,"
+                           " gold INTEGER NOT NULL DEFAULT 0,"
+                           " created INTEGER NOT NULL DEFAULT (strftime('%s','now')))") &&
+                       store->exec(
+                           "CREATE TABLE IF NOT EXISTS friends ("
+                           " a TEXT NOT NULL REFERENCES users(name) ON DELETE CASCADE,"
+                           " b TEXT NOT NULL REFERENCES users(name) ON DELETE CASCADE,"
+                           " PRIMARY KEY (a, b)) WITHOUT ROWID");
+    if (!ready) {
+        if (error != nullptr) {
+            *error = sqlite3_errmsg(db);
+        }
+        return nullptr;
+    }
+    return store;
+}
+
+AccountStore::~AccountStore() {
+    for (auto& [sql, statement] : statements_) {
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db_);
+}
+
+bool AccountStore::exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+sqlite3_stmt* AccountStore::prepare(const char* sql) {
+    for (auto& [text, statement] : statements_) {
+        if (text == sql) {
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        return nullptr;
+    }
+    statements_.emplace_back(sql, statement);
+    return statement;
+}
+
+std::optional<Account> AccountStore::find(const std::string& name) {
+    Statement s(prepare("SELECT name, password_hash, rating, gold FROM users WHERE name = ?1"));
+    if (!s || s.bind(1, name).step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return Account{s.text(0), s.text(1), s.integer(2), s.integer(3) != 0};
+}
+
+bool AccountStore::create(const Account& account) {
+    Statement s(prepare("INSERT INTO users (name, password_hash, rating, gold) VALUES (?1, ?2, ?3, ?4)"));
+    return s && s.bind(1, account.name)
+                        .bind(2, account.passwordHash)
+                        .bind(3, account.rating)
+                        .bind(4, account.gold ? 1 : 0)
+                        .step() == SQLITE_DONE;
+}
+
+bool AccountStore::setRatings(const std::vector<std::pair<std::string, int>>& ratings) {
+    if (!exec("BEGIN IMMEDIATE")) {
+        return false;
+    }
+    for (const auto& [name, rating] : ratings) {
+        Statement s(prepare("UPDATE users SET rating = ?2 WHERE name = ?1"));
+        if (!s || s.bind(1, name).bind(2, rating).step() != SQLITE_DONE) {
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    return exec("COMMIT");
+}
+
+bool AccountStore::setGold(const std::string& name, bool gold) {
+    Statement s(prepare("UPDATE users SET gold = ?2 WHERE name = ?1"));
+    return s && s.bind(1, name).bind(2, gold ? 1 : 0).step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+}
+
+bool AccountStore::addFriendship(const std::string& a, const std::string& b) {
+    if (!exec("BEGIN IMMEDIATE")) {
+        return false;
+    }
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        Statement s(prepare("INSERT OR IGNORE INTO friends (a, b) VALUES (?1, ?2)"));
+        if (!s || s.bind(1, x).bind(2, y).step() != SQLITE_DONE) {
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    return exec("COMMIT");
+}
+
+bool AccountStore::removeFriendship(const std::string& a, const std::string& b) {
+    Statement s(prepare("DELETE FROM friends WHERE (a = ?1 AND b = ?2) OR (a = ?2 AND b = ?1)"));
+    return s && s.bind(1, a).bind(2, b).step() == SQLITE_DONE;
+}
+
+bool AccountStore::areFriends(const std::string& a, const std::string& b) {
+    Statement s(prepare("SELECT 1 FROM friends WHERE a = ?1 AND b = ?2"));
+    return s && s.bind(1, a).bind(2, b).step() == SQLITE_ROW;
+}
+
+std::vector<std::string> AccountStore::friendsOf(const std::string& name) {
+    std::vector<std::string> names;
+    Statement s(prepare("SELECT b FROM friends WHERE a = ?1 ORDER BY b"));
+    if (!s) {
+        return names;
+    }
+    s.bind(1, name);
+    while (s.step() == SQLITE_ROW) {
+        names.push_back(s.text(0));
+    }
+    return names;
+}
+
+}  // namespace zarn::server

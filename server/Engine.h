@@ -1,0 +1,256 @@
+#pragma once
+// The game server's engine: accounts, lobby, tables, games, chat, friends, votes and bots, driven
+// by lines in and lines out per connection. It does no I/O of its own: the program around it feeds
+// it received bytes and the time, and it writes through an OutputSink. Randomness comes from one
+// seeded generator, so a test that scripts connections replays exactly.
+//
+// Answers that the client reads directly (login, table list, join or create, friend list, stand
+// up) are one line each, written at once, and nothing else reaches that connection between the
+// command and its answer. For a short while after such an answer, pushed lines to that connection
+// are held back, so they cannot arrive in the same read as the answer.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <queue>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "net/LineFramer.h"
+#include "server/AccountStore.h"
+#include "server/BotBrain.h"
+#include "server/Commands.h"
+#include "server/Game.h"
+#include "server/Passwords.h"
+
+namespace zarn::server {
+
+using ConnId = std::uint64_t;
+
+/// Connection ids from this value up are the engine's own bots.
+inline constexpr ConnId kFirstBotId = ConnId{1} << 62;
+
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    /// Bytes for a connection, whole lines with their line feeds.
+    virtual void send(ConnId id, std::string_view bytes) = 0;
+    /// Close the connection once what was sent has been written.
+    virtual void close(ConnId id) = 0;
+};
+
+struct EngineConfig {
+    bool openRegistration = false;
+    std::array<std::uint8_t, 4> tokenAddends{0x1d, 0x53, 0x8b, 0xc7};
+    /// Empty seats get bots this long after a person sits down; negative: no bots.
+    int botFillDelayMs = -1;
+    /// A bot's thinking time per command: between half and one and a half times this.
+    int botMoveDelayMs = 900;
+    /// A person who lets a turn run this long is taken out of the game.
+    int turnTimeoutMs = 90'000;
+    int voteTimeoutMs = 30'000;
+    int voteIntervalMs = 60'000;
+    /// A connection that has not logged in by then is closed.
+    int loginTimeoutMs = 30'000;
+    int maxFailedLogins = 5;
+    int quietAfterReplyMs = 100;
+    std::size_t maxLineLength = 1024;
+    /// Every command: a bucket of this many, refilled at this rate; overflowing it ends the connection.
+    int commandBurst = 40;
+    int commandsPerSecond = 20;
+    /// Chat: a bucket of this many, one more every interval; over it a message is dropped.
+    int chatBurst = 5;
+    int chatIntervalMs = 2'000;
+    /// A player may show the rack to the partner once in this time.
+    int rackShowIntervalMs = 55'000;
+    std::size_t maxUsersPerTable = 40;
+    std::size_t maxTables = 5'000;
+    HashCost hashCost = HashCost::Interactive;
+    std::uint64_t seed = 1;
+};
+
+class Engine {
+public:
+    Engine(EngineConfig config, AccountStore& accounts, OutputSink& sink, PasswordWork& passwords);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void connect(ConnId id);
+    /// Received bytes, cut into lines here (with the line cap).
+    void receiveBytes(ConnId id, std::string_view bytes);
+    /// One received line without its line feed.
+    void receive(ConnId id, std::string_view line);
+    /// The peer is gone.
+    void disconnect(ConnId id);
+    /// Advances the clock and runs whatever has fallen due (bots, time-outs, held lines).
+    void tick(std::int64_t nowMs);
+    /// When tick next has something to do.
+    std::optional<std::int64_t> nextDueMs() const;
+    /// A password job that PasswordWork ran elsewhere has finished.
+    void passwordDone(std::uint64_t ticket, const PasswordResult& result);
+
+    /// An administrator's command ("kick name", "gold name on|off", "list", "help"); returns the reply.
+    std::string admin(std::string_view command);
+    /// Ends every connection with "z 3".
+    void shutdown();
+
+    // Inspection, for tests and the admin console.
+    std::int64_t now() const { return now_; }
+    const Game* game(const std::string& table) const;
+    /// The running game itself, for tests that arrange hands.
+    Game* gameForTest(const std::string& table);
+    /// The names in the four seats of a table, empty for a free seat.
+    std::array<std::string, 4> seatNames(const std::string& table) const;
+    std::vector<std::string> tableNames() const;
+    bool isOnline(const std::string& name) const;
+    std::size_t connectionCount() const { return connections_.size(); }
+    /// Bot commands the engine refused; a sound bot never makes one.
+    int botRefusals() const { return botRefusals_; }
+
+private:
+    struct Table;
+    struct Vote {
+        char kind = '1';
+        int targetSeat = -1;
+        std::string target;
+        std::set<ConnId> eligible, yes, no;
+        std::uint64_t serial = 0;
+    };
+    struct Connection {
+        ConnId id = 0;
+        bool bot = false;
+        enum class Stage { Greeting, Verifying, In } stage = Stage::Greeting;
+        bool closing = false;
+        net::LineFramer framer;
+        std::string name;
+        int rating = kStartingRating;
+        bool gold = false;
+        std::array<std::uint8_t, 4> token{};
+        Table* table = nullptr;
+        int seat = -1;  // 0..3 while seated
+        int character = 21;
+        std::int64_t quietUntil = 0;
+        std::vector<std::string> held;
+        std::vector<std::string> waiting;  // lines that came while the password was checked
+        std::uint64_t ticket = 0;
+        bool creating = false;
+        std::string digest;
+        int failedLogins = 0;
+        double commandTokens = 0;
+        double chatTokens = 0;
+        std::int64_t lastRefill = 0;
+        std::unique_ptr<BotBrain> brain;
+        bool botScheduled = false;
+    };
+    struct Table {
+        std::string name;
+        std::string password;  // "*" for none
+        bool paired = false;
+        int pointsIndex = 0;
+        bool showRack = false;
+        bool goldOnly = false;
+        int minimumPoints = 0;
+        std::vector<ConnId> users;
+        std::array<ConnId, 4> seats{};
+        std::optional<Game> game;
+        std::uint64_t turnSerial = 0;
+        bool botFillPending = false;
+        std::optional<Vote> vote;
+        std::int64_t lastVoteAt = 0;
+        bool voted = false;
+        std::array<std::int64_t, 4> lastRackShow{};
+    };
+    struct Timer {
+        std::int64_t due;
+        std::uint64_t order;
+        std::function<void()> run;
+        bool operator>(const Timer& other) const {
+            return due != other.due ? due > other.due : order > other.order;
+        }
+    };
+
+    // Plumbing.
+    Connection* find(ConnId id);
+    const Connection* find(ConnId id) const;
+    void push(ConnId id, const std::string& line);
+    void answer(Connection& c, const std::string& line);  // a direct answer
+    void flushHeld(Connection& c);
+    void scheduleFlush(Connection& c);
+    void toUsers(const Table& t, const std::string& line, ConnId except = 0);
+    void toSeated(const Table& t, const std::string& line);
+    void schedule(std::int64_t delayMs, std::function<void()> run);
+    void runDue();
+    class CallScope;
+    void drop(ConnId id, bool closeSocket);
+    bool allow(Connection& c);
+
+    // Commands.
+    void handle(Connection& c, std::string_view line);
+    void onLogin(Connection& c, const cmd::Login& login);
+    void completeLogin(Connection& c, const Account& account);
+    void refuseLogin(Connection& c);
+    void onListTables(Connection& c, const cmd::ListTables& list);
+    void onEnterTable(Connection& c, const cmd::EnterTable& enter);
+    void onListFriends(Connection& c, const cmd::ListFriends& list);
+    void onFriend(Connection& c, const cmd::Friend& f);
+    void onStandUp(Connection& c);
+    void onStart(Connection& c, const cmd::Start& start);
+    void onChat(Connection& c, const cmd::Chat& chat);
+    void onCharacter(Connection& c, const cmd::Character& character);
+    void onShowRack(Connection& c, const cmd::ShowRack& show);
+    void onDoubles(Connection& c);
+    void onMove(Connection& c, const Command& move);
+    void onVoteStart(Connection& c, const cmd::VoteStart& vote);
+    void onVoteAnswer(Connection& c, const cmd::VoteAnswer& answer);
+    void refuse(Connection& c, char letter);
+
+    // Tables and games.
+    std::string entryOf(const Connection& c) const;
+    std::array<std::string, 4> seatNamesOf(const Table& t) const;
+    void joinTable(Connection& c, Table& t);
+    void leaveTable(Connection& c);
+    void closeTable(Table& t);
+    void seat(Connection& c, Table& t, int seat);
+    void scheduleBotFill(Table& t);
+    void fillWithBots(Table& t);
+    ConnId createBot(Table& t);
+    void startGame(Table& t);
+    void sendDeal(Table& t);
+    void armTurn(Table& t);
+    void endGame(Table& t, bool rated);
+    void vacateSeat(Table& t, int seat);
+    bool hasSeatedPerson(const Table& t) const;
+    void decideVote(Table& t);
+    void scheduleBot(Connection& c);
+
+    EngineConfig config_;
+    AccountStore& accounts_;
+    OutputSink& sink_;
+    PasswordWork& passwords_;
+    std::mt19937_64 rng_;
+    std::int64_t now_ = 0;
+    std::uint64_t timerOrder_ = 0;
+    std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
+    std::unordered_map<ConnId, std::unique_ptr<Connection>> connections_;
+    std::vector<ConnId> closed_;
+    std::map<std::string, std::unique_ptr<Table>> tables_;
+    std::unordered_map<std::string, ConnId> online_;
+    std::map<std::string, std::set<std::string>> friendRequests_;  // asked user -> askers
+    std::unordered_map<std::uint64_t, ConnId> tickets_;
+    std::uint64_t nextTicket_ = 1;
+    ConnId nextBotId_ = kFirstBotId;
+    std::uint64_t botCounter_ = 0;
+    std::uint64_t voteSerial_ = 0;
+    int botRefusals_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace zarn::server

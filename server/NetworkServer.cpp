@@ -1,0 +1,194 @@
+#include "server/NetworkServer.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThreadPool>
+
+namespace zarn::server {
+
+namespace {
+// A peer that leaves this much unread is not reading at all: it is cut off.
+constexpr qint64 kMaxUnwritten = 1 << 20;
+}  // namespace
+
+NetworkServer::NetworkServer(EngineConfig config, AccountStore& accounts, int maxConnections, QObject* parent)
+    : QObject(parent), listener_(new QTcpServer(this)), maxConnections_(maxConnections) {
+    clock_.start();
+    engine_ = std::make_unique<Engine>(config, accounts, *this, *this);
+    tick_.setSingleShot(true);
+    tick_.setTimerType(Qt::PreciseTimer);
+    connect(&tick_, &QTimer::timeout, this, [this] {
+        engine_->tick(now());
+        settle();
+    });
+    connect(listener_, &QTcpServer::newConnection, this, &NetworkServer::accept);
+}
+
+NetworkServer::~NetworkServer() {
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+bool NetworkServer::listen(const QHostAddress& address, quint16 port) {
+    listener_->setListenBacklogSize(1024);  // a crowd that connects at once is not turned away
+    return listener_->listen(address, port);
+}
+
+quint16 NetworkServer::port() const {
+    return listener_->serverPort();
+}
+
+QString NetworkServer::errorString() const {
+    return listener_->errorString();
+}
+
+void NetworkServer::accept() {
+    while (QTcpSocket* socket = listener_->nextPendingConnection()) {
+        if (sockets_.size() >= maxConnections_) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        const ConnId id = nextId_++;
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        sockets_.insert(id, socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { readFrom(id); });
+        // Queued: a close that the engine asks for must not call back into it.
+        connect(
+            socket, &QTcpSocket::disconnected, this, [this, id] { gone(id); }, Qt::QueuedConnection);
+        engine_->tick(now());
+        engine_->connect(id);
+        settle();
+    }
+}
+
+void NetworkServer::readFrom(ConnId id) {
+    QTcpSocket* socket = sockets_.value(id);
+    if (socket == nullptr) {
+        return;
+    }
+    const QByteArray bytes = socket->readAll();
+    engine_->tick(now());
+    engine_->receiveBytes(id, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    settle();
+}
+
+void NetworkServer::gone(ConnId id) {
+    QTcpSocket* socket = sockets_.take(id);
+    if (socket == nullptr) {
+        return;
+    }
+    socket->deleteLater();
+    engine_->tick(now());
+    engine_->disconnect(id);
+    settle();
+}
+
+// Lines are gathered per connection during an engine call and written once at its end: one
+// write and one flush per socket instead of one per line, and no write notifier round trip.
+void NetworkServer::send(ConnId id, std::string_view bytes) {
+    QByteArray& pending = unsent_[id];
+    if (pending.isEmpty()) {
+        dirty_.push_back(id);
+    }
+    pending.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void NetworkServer::writeOut() {
+    for (ConnId id : dirty_) {
+        const QByteArray bytes = unsent_.take(id);
+        QTcpSocket* socket = sockets_.value(id);
+        if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState || bytes.isEmpty()) {
+            continue;
+        }
+        socket->write(bytes);
+        socket->flush();
+        if (socket->bytesToWrite() > kMaxUnwritten) {
+            socket->abort();  // `disconnected` follows, queued
+        }
+    }
+    dirty_.clear();
+    for (ConnId id : closing_) {
+        if (QTcpSocket* socket = sockets_.value(id)) {
+            socket->disconnectFromHost();  // after what is still unwritten
+        }
+    }
+    closing_.clear();
+}
+
+void NetworkServer::close(ConnId id) {
+    closing_.push_back(id);
+}
+
+std::optional<PasswordResult> NetworkServer::submit(std::uint64_t ticket, const PasswordJob& job) {
+    QPointer<NetworkServer> self(this);
+    QThreadPool::globalInstance()->start([self, ticket, job] {
+        const PasswordResult result = runPasswordJob(job);
+        if (self.isNull()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, ticket, result] {
+                if (!self.isNull()) {
+                    self->engine_->tick(self->now());
+                    self->engine_->passwordDone(ticket, result);
+                    self->settle();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return std::nullopt;
+}
+
+void NetworkServer::settle() {
+    writeOut();
+    const std::optional<std::int64_t> due = engine_->nextDueMs();
+    if (!due) {
+        tick_.stop();
+        return;
+    }
+    const std::int64_t wait = std::max<std::int64_t>(0, *due - now());
+    tick_.start(static_cast<int>(std::min<std::int64_t>(wait, 60'000)));
+}
+
+QString NetworkServer::admin(const QString& command) {
+    engine_->tick(now());
+    const std::string reply = engine_->admin(command.toStdString());
+    settle();
+    return QString::fromStdString(reply);
+}
+
+void NetworkServer::shutdown(std::function<void()> done) {
+    listener_->close();
+    engine_->shutdown();
+    writeOut();
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [done, finished] {
+        if (!*finished) {
+            *finished = true;
+            done();
+        }
+    };
+    QTimer::singleShot(1000, this, finish);
+    if (sockets_.isEmpty()) {
+        finish();
+        return;
+    }
+    auto* check = new QTimer(this);
+    check->setInterval(20);
+    connect(check, &QTimer::timeout, this, [this, check, finish] {
+        bool flushed = true;
+        for (QTcpSocket* socket : std::as_const(sockets_)) {
+            flushed = flushed &&
+                      (socket->state() == QAbstractSocket::UnconnectedState || socket->bytesToWrite() == 0);
+        }
+        if (flushed) {
+            check->stop();
+            finish();
+        }
+    });
+    check->start();
+}
+
+}  // namespace zarn::server

@@ -1,0 +1,226 @@
+// zarn-okey-server: the reference game server. Options are in docs/server.md and --help.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSocketNotifier>
+
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <random>
+
+#include "server/AccountStore.h"
+#include "server/NetworkServer.h"
+#include "server/Passwords.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+std::optional<std::array<std::uint8_t, 4>> parseAddends(const QString& text) {
+    if (text.size() != 8) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 4> addends{};
+    for (int k = 0; k < 4; ++k) {
+        bool ok = false;
+        const uint value = text.mid(2 * k, 2).toUInt(&ok, 16);
+        if (!ok) {
+            return std::nullopt;
+        }
+        addends[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value);
+    }
+    return addends;
+}
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "zarn-okey-server: %s\n", qPrintable(message));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Qt's own event dispatcher costs less per wake-up than GLib's with a thousand sockets.
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("zarn-okey-server");
+    QCoreApplication::setApplicationVersion("1.0");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("The Zarn Okey game server: accounts, tables, games and bots.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption port("port", "TCP port (default 27).", "port", "27");
+    const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "address",
+                                    "127.0.0.1");
+    const QCommandLineOption db("db", "SQLite database file (default zarn-okey.db).", "path", "zarn-okey.db");
+    const QCommandLineOption openRegistration("open-registration",
+                                              "An unknown name logs in and creates its account.");
+    const QCommandLineOption botDelay(
+        "bot-delay", "Seconds before bots fill empty seats, or \"off\" (default off).", "seconds", "off");
+    const QCommandLineOption botThink(
+        "bot-think", "A bot's thinking time per move in milliseconds (default 900).", "ms", "900");
+    const QCommandLineOption turnTimeout(
+        "turn-timeout", "Seconds a person may take over one turn (default 90).", "seconds", "90");
+    const QCommandLineOption seed("seed", "Seed for shuffling and tokens (default: random).", "number");
+    const QCommandLineOption adminSocket("admin-socket", "Local socket for admin commands.", "path");
+    const QCommandLineOption addends("token-addends",
+                                     "The start token addends as eight hex digits (default 1d538bc7).", "hex",
+                                     "1d538bc7");
+    const QCommandLineOption hashCost("hash-cost",
+                                      "Cost of new password hashes: interactive or minimal (tests only).",
+                                      "cost", "interactive");
+    const QCommandLineOption fullSync("full-sync", "Commit to the database with synchronous=FULL.");
+    const QCommandLineOption maxConnections("max-connections", "Most connections at once (default 5000).",
+                                            "count", "5000");
+    parser.addOptions({port, listen, db, openRegistration, botDelay, botThink, turnTimeout, seed, adminSocket,
+                       addends, hashCost, fullSync, maxConnections});
+    parser.process(app);
+
+    zarn::server::EngineConfig config;
+    config.openRegistration = parser.isSet(openRegistration);
+    bool ok = false;
+    const uint portNumber = parser.value(port).toUInt(&ok);
+    if (!ok || portNumber > 65535) {
+        return fail("--port must be 0 to 65535");
+    }
+    if (parser.value(botDelay) != "off") {
+        const double seconds = parser.value(botDelay).toDouble(&ok);
+        if (!ok || seconds < 0) {
+            return fail("--bot-delay must be seconds or off");
+        }
+        config.botFillDelayMs = static_cast<int>(seconds * 1000);
+    }
+    config.botMoveDelayMs = parser.value(botThink).toInt(&ok);
+    if (!ok || config.botMoveDelayMs < 0) {
+        return fail("--bot-think must be milliseconds");
+    }
+    const double turnSeconds = parser.value(turnTimeout).toDouble(&ok);
+    if (!ok || turnSeconds <= 0) {
+        return fail("--turn-timeout must be a positive number of seconds");
+    }
+    config.turnTimeoutMs = static_cast<int>(turnSeconds * 1000);
+    if (parser.isSet(seed)) {
+        config.seed = parser.value(seed).toULongLong(&ok);
+        if (!ok) {
+            return fail("--seed must be a number");
+        }
+    } else {
+        config.seed = std::random_device{}() * 0x100000000ULL + std::random_device{}();
+    }
+    const auto tokenAddends = parseAddends(parser.value(addends));
+    if (!tokenAddends) {
+        return fail("--token-addends must be eight hex digits");
+    }
+    config.tokenAddends = *tokenAddends;
+    if (parser.value(hashCost) == "minimal") {
+        config.hashCost = zarn::server::HashCost::Minimal;
+    } else if (parser.value(hashCost) != "interactive") {
+        return fail("--hash-cost must be interactive or minimal");
+    }
+    const int connectionLimit = parser.value(maxConnections).toInt(&ok);
+    if (!ok || connectionLimit < 1) {
+        return fail("--max-connections must be a positive number");
+    }
+    const QHostAddress address(parser.value(listen));
+    if (address.isNull()) {
+        return fail("--listen must be an IP address");
+    }
+    if (!zarn::server::initPasswords()) {
+        return fail("libsodium cannot be initialised");
+    }
+
+    std::string error;
+    const std::unique_ptr<zarn::server::AccountStore> accounts =
+        zarn::server::AccountStore::open(parser.value(db).toStdString(), parser.isSet(fullSync), &error);
+    if (!accounts) {
+        return fail("cannot open the database: " + QString::fromStdString(error));
+    }
+
+    zarn::server::NetworkServer server(config, *accounts, connectionLimit);
+    if (!server.listen(address, static_cast<quint16>(portNumber))) {
+        return fail("cannot listen on " + address.toString() + ':' + QString::number(portNumber) + ": " +
+                    server.errorString());
+    }
+    std::printf("zarn-okey-server listening on %s:%u\n", qPrintable(address.toString()), server.port());
+    std::fflush(stdout);
+
+    // SIGINT and SIGTERM end the server cleanly: "z 3" to everyone, then exit.
+    bool stopping = false;
+    const auto stop = [&] {
+        if (!stopping) {
+            stopping = true;
+            server.shutdown([] { QCoreApplication::quit(); });
+        }
+    };
+    if (::pipe(signalPipe) == 0) {
+        QSocketNotifier* signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(signalNotifier, &QSocketNotifier::activated, &app, [&] {
+            char byte;
+            [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+            stop();
+        });
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const auto runAdmin = [&](const QString& line) -> QString {
+        const QString command = line.trimmed();
+        if (command == "shutdown") {
+            stop();
+            return "shutting down";
+        }
+        return command.isEmpty() ? QString() : server.admin(command);
+    };
+
+    // Admin commands from a terminal on standard input.
+    if (::isatty(STDIN_FILENO) != 0) {
+        QSocketNotifier* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
+        QObject::connect(input, &QSocketNotifier::activated, &app, [&, input] {
+            char buffer[512];
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+            if (got <= 0) {
+                input->setEnabled(false);
+                return;
+            }
+            for (const QString& line : QString::fromUtf8(buffer, static_cast<int>(got)).split('\n')) {
+                const QString reply = runAdmin(line);
+                if (!reply.isEmpty()) {
+                    std::printf("%s\n", qPrintable(reply));
+                    std::fflush(stdout);
+                }
+            }
+        });
+    }
+
+    // Admin commands over a local socket, one reply line (or block) per command.
+    if (parser.isSet(adminSocket)) {
+        QLocalServer* local = new QLocalServer(&app);
+        local->setSocketOptions(QLocalServer::UserAccessOption);
+        QLocalServer::removeServer(parser.value(adminSocket));
+        if (!local->listen(parser.value(adminSocket))) {
+            return fail("cannot open the admin socket: " + local->errorString());
+        }
+        QObject::connect(local, &QLocalServer::newConnection, &app, [&, local] {
+            while (QLocalSocket* client = local->nextPendingConnection()) {
+                QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+                QObject::connect(client, &QLocalSocket::readyRead, client, [&, client] {
+                    while (client->canReadLine()) {
+                        const QString line = QString::fromUtf8(client->readLine(4096));
+                        client->write((runAdmin(line) + '\n').toUtf8());
+                    }
+                });
+            }
+        });
+    }
+
+    return app.exec();
+}
