@@ -162,15 +162,20 @@ TEST(RackHandling, IndicatorShowOncePerHandWithItsPoints) {
     EXPECT_EQ(other.transcript.last(), "* Gösterge yapamazsınız! *");
 }
 
-TEST(RackHandling, FinishingSendsTheWholeRackOnlyWhenItFinishes) {
-    // Red 1-3, red 5-7, blue 9-12, the four 7s, and the black 13 to finish with.
-    RackFixture f;
+// Red 1-3, red 5-7, blue 9-12 (the blue 12 in `blue12Slot`), the four 7s, and the black 13 in
+// slot 13 to finish with.
+void layOutFinishingRack(RackFixture& f, int blue12Slot) {
     auto put = [&](int colour, int value, int copy, int slot) { f.at(indexOf(colour, value, copy)).Position = slot; };
     put(kRed, 1, 0, 0), put(kRed, 2, 0, 1), put(kRed, 3, 0, 2);
     put(kRed, 5, 0, 4), put(kRed, 6, 0, 5), put(kRed, 7, 0, 6);
-    put(kBlue, 9, 0, 8), put(kBlue, 10, 0, 9), put(kBlue, 11, 0, 10), put(kBlue, 12, 0, 11);
+    put(kBlue, 9, 0, 8), put(kBlue, 10, 0, 9), put(kBlue, 11, 0, 10), put(kBlue, 12, 0, blue12Slot);
     put(kBlack, 7, 0, 15), put(kRed, 7, 1, 16), put(kGreen, 7, 0, 17), put(kBlue, 7, 0, 18);
     put(kBlack, 13, 0, 13);
+}
+
+TEST(RackHandling, FinishingSendsTheWholeRackOnlyWhenItFinishes) {
+    RackFixture f;
+    layOutFinishingRack(f, 11);
     const int finisher = indexOf(kBlack, 13);
     f.dragFrom(middleOfSlot(13), kCentre);
     const std::string rack = "012022032_052062072_094104114124_131_" "071072073074" + std::string(11, '_');
@@ -182,12 +187,7 @@ TEST(RackHandling, FinishingSendsTheWholeRackOnlyWhenItFinishes) {
 
     // The same rack with the blue 12 out of its run: no finish, the tile goes back.
     RackFixture g;
-    auto putG = [&](int colour, int value, int copy, int slot) { g.at(indexOf(colour, value, copy)).Position = slot; };
-    putG(kRed, 1, 0, 0), putG(kRed, 2, 0, 1), putG(kRed, 3, 0, 2);
-    putG(kRed, 5, 0, 4), putG(kRed, 6, 0, 5), putG(kRed, 7, 0, 6);
-    putG(kBlue, 9, 0, 8), putG(kBlue, 10, 0, 9), putG(kBlue, 11, 0, 10), putG(kBlue, 12, 0, 20);
-    putG(kBlack, 7, 0, 15), putG(kRed, 7, 1, 16), putG(kGreen, 7, 0, 17), putG(kBlue, 7, 0, 18);
-    putG(kBlack, 13, 0, 13);
+    layOutFinishingRack(g, 20);
     g.dragFrom(middleOfSlot(13), kCentre);
     EXPECT_TRUE(g.host.sent.empty());
     EXPECT_EQ(g.transcript.last(), "* Malesef okey değil! *");
