@@ -21,7 +21,12 @@ cmake --build --preset release -j"$jobs" --target zarn-okey zarn-okey-server
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/zarn-okey-local.XXXXXX")
 server_pid=""
+client_pid=""
 cleanup() {
+  if [ -n "$client_pid" ] && kill -0 "$client_pid" 2>/dev/null; then
+    kill -TERM "$client_pid" 2>/dev/null || true
+    wait "$client_pid" 2>/dev/null || true
+  fi
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
     kill -TERM "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -61,4 +66,7 @@ base=http://127.0.0.1
 INI
 
 echo "Game server on 127.0.0.1:$port (bots fill empty seats after 2 seconds). Log in with any name."
-build/release/ui/zarn-okey --settings "$workdir/settings.ini" "$@"
+# In the background and waited for, so that stopping this script stops the client and the server.
+build/release/ui/zarn-okey --settings "$workdir/settings.ini" "$@" &
+client_pid=$!
+wait "$client_pid"
