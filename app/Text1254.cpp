@@ -4,8 +4,6 @@
 
 namespace zarn::app {
 
-char16_t wireCharToUnicode(unsigned char byte) { return text::toUnicode(byte); }
-
 QString fromWire(std::string_view bytes) {
     QString result;
     result.resize(static_cast<qsizetype>(bytes.size()));

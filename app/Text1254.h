@@ -16,7 +16,4 @@ QString fromWire(std::string_view bytes);
 /// Unicode to Windows-1254. A character the code page cannot hold becomes "?".
 std::string toWire(const QString& text);
 
-/// The Unicode character of one Windows-1254 byte.
-char16_t wireCharToUnicode(unsigned char byte);
-
 }  // namespace zarn::app

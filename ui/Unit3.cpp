@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include <utility>
+
 #include "app/Text1254.h"
 #include "lobby/TableList.h"
 #include "ui/ChatPanel.h"
@@ -20,33 +22,31 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint at)
     return makeLabel(parent, QString::fromLatin1(name), text, at);
 }
 
+// A control of type W with its design name and rectangle; `args` go to its constructor first.
+template <class W, class... Args>
+W* placed(QWidget* parent, const char* name, QRect at, Args&&... args) {
+    auto* control = new W(std::forward<Args>(args)..., parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(at);
+    return control;
+}
+
 QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, QRect at) {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(at);
-    return box;
+    return placed<QCheckBox>(parent, name, at, caption);
 }
 
 QRadioButton* radio(QWidget* parent, const char* name, const QString& caption, QRect at) {
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(at);
-    return button;
+    return placed<QRadioButton>(parent, name, at, caption);
 }
 
 QLineEdit* edit(QWidget* parent, const char* name, QRect at, int maxLength = 32767) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(at);
+    auto* box = placed<QLineEdit>(parent, name, at);
     box->setMaxLength(maxLength);
     return box;
 }
 
 QGroupBox* group(QWidget* parent, const char* name, const QString& caption, QRect at) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(at);
-    return box;
+    return placed<QGroupBox>(parent, name, at, caption);
 }
 
 void fill(QListWidget* list, const std::vector<std::string>& lines) {

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "net/Channel.h"
-#include "net/Dispatcher.h"
 #include "support/FakeNet.h"
 
 namespace {
@@ -99,17 +97,11 @@ struct CountingHandler : zarn::net::MessageHandler {
 
 void BM_FramePaceParseDispatch(benchmark::State& state) {
     const std::string traffic = realisticTraffic(kLines);
-    zarn::testing::FakeTransport transport;
-    zarn::testing::FakeClock clock;
     CountingHandler handler;
-    zarn::net::Dispatcher dispatcher(handler);
-    zarn::net::ChannelObserver observer;
-    zarn::net::Channel channel(transport, dispatcher, clock, observer);
-    channel.open("localhost", 27);
-    transport.connect();
+    zarn::testing::ConnectedChannel connection(handler);
     for (auto _ : state) {
         for (std::size_t at = 0; at < traffic.size(); at += kChunk) {
-            transport.receive(std::string_view(traffic).substr(at, kChunk));
+            connection.transport.receive(std::string_view(traffic).substr(at, kChunk));
         }
     }
     benchmark::DoNotOptimize(handler.count);

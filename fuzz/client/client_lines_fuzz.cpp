@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "net/Channel.h"
-#include "net/Dispatcher.h"
 #include "support/FakeNet.h"
 
 namespace {
@@ -53,14 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t control = data[0];
     std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    zarn::testing::FakeTransport transport;
-    zarn::testing::FakeClock clock;
     TouchingHandler handler;
-    zarn::net::Dispatcher dispatcher(handler);
-    zarn::net::ChannelObserver observer;
-    zarn::net::Channel channel(transport, dispatcher, clock, observer);
-    channel.open("localhost", 27);
-    transport.connect();
+    zarn::testing::ConnectedChannel connection(handler);
+    zarn::testing::FakeTransport& transport = connection.transport;
+    zarn::net::Channel& channel = connection.channel;
 
     const std::size_t chunk = 1 + (control & 0x1F);
     std::string reply;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/Channel.h"
 #include "net/Dispatcher.h"
 #include "net/Transport.h"
 
@@ -67,6 +68,20 @@ public:
         seen.push_back("rejected:" + std::string(line));
     }
     std::vector<std::string> seen;
+};
+
+/// A channel on a scripted transport, already connected, dispatching to `handler`.
+struct ConnectedChannel {
+    explicit ConnectedChannel(net::MessageHandler& handler)
+        : dispatcher(handler), channel(transport, dispatcher, clock, observer) {
+        channel.open("localhost", 27);
+        transport.connect();
+    }
+    FakeTransport transport;
+    FakeClock clock;
+    net::ChannelObserver observer;
+    net::Dispatcher dispatcher;
+    net::Channel channel;
 };
 
 }  // namespace zarn::testing
