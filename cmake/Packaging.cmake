@@ -11,10 +11,14 @@ if(ZARN_BUILD_UI)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME zarn-okey.png COMPONENT client)
 endif()
 
-configure_file(${PROJECT_SOURCE_DIR}/packaging/zarn-okey-server.service
-               ${PROJECT_BINARY_DIR}/packaging/zarn-okey-server.service @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/packaging/zarn-okey-server.service
-        DESTINATION lib/systemd/system COMPONENT server)
+# The unit names the server by its full path, so it is written at install time, when the prefix is
+# known: a staging prefix, /usr/local, or /usr inside the Debian package.
+install(CODE "
+  set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/zarn-okey-server.service\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/zarn-okey-server.service\" \"\${unit}\" @ONLY)
+" COMPONENT server)
 
 set(CPACK_PACKAGE_NAME "zarn-okey")
 set(CPACK_PACKAGE_VENDOR "Dunravelo")
