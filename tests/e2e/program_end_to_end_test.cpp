@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -33,6 +34,7 @@
 
 #include "app/Program.h"
 #include "assets/Assets.h"
+#include "lobby/PasswordDigest.h"
 #include "server/BotBrain.h"
 #include "server/Faces.h"
 #include "server/Solver.h"
@@ -133,6 +135,31 @@ public:
     }
 };
 
+/// For the screenshots: a few other people who created tables and wait at them, so the lobby
+/// has something to list. Each is a bare connection that logs in and creates a table (table names
+/// travel in the plain form the lobby's rules turn typed names into).
+std::vector<std::unique_ptr<QTcpSocket>> openWaitingTables(int port) {
+    std::vector<std::unique_ptr<QTcpSocket>> guests;
+    const char* const tables[][2] = {{"ayse", "aksam-keyfi"}, {"mehmet", "cay-ocagi"}, {"zeynep", "hizli-okey"}};
+    for (const auto& [name, table] : tables) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+        if (!socket->waitForConnected(5000)) {
+            break;
+        }
+        const auto ask = [&socket](const std::string& line) {
+            socket->write(line.data(), static_cast<qint64>(line.size()));
+            socket->waitForBytesWritten(5000);
+            socket->waitForReadyRead(5000);
+            socket->readAll();
+        };
+        ask(std::string("a ") + name + ' ' + lobby::PasswordDigest(name) + '\n');
+        ask(std::string("g ") + table + " * 0200 0\n");
+        guests.push_back(std::move(socket));
+    }
+    return guests;
+}
+
 net::WireTile faceOf(const table::TileSet& tiles, int index) { return {tiles[index].Value, tiles[index].Colour}; }
 
 /// The scripted player. Every tick it looks at the windows and does at most one thing.
@@ -215,6 +242,7 @@ private:
                 break;
             case Step::ListTables:
                 done.insert("listed tables");
+                shot("lobby", &lobby);
                 lobby.Edit1->clear();
                 QTest::keyClicks(lobby.Edit1, QStringLiteral("masa1"));
                 click(lobby.BitBtn2);  // "Masayı Oluştur Ve Otur"
@@ -357,7 +385,6 @@ private:
             case Step::ListAgain:
                 // The table went away with its last person; the listing itself must have come back.
                 done.insert("listed tables again");
-                shot("lobby", &lobby);
                 next(Step::Leave);
                 break;
             case Step::Leave:
@@ -688,6 +715,11 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
         ini.write(QStringLiteral("[server]\nhost=127.0.0.1\nport=%1\n\n[web]\nbase=http://127.0.0.1\n")
                       .arg(server.port)
                       .toUtf8());
+    }
+
+    std::vector<std::unique_ptr<QTcpSocket>> guests;
+    if (qEnvironmentVariableIsSet("ZARN_SCREENSHOT_DIR")) {
+        guests = openWaitingTables(server.port);
     }
 
     LineWatcher watcher;
