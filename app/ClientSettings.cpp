@@ -21,6 +21,32 @@ std::optional<long> toNumber(const std::optional<std::string>& text, int base = 
     return value;
 }
 
+// A stored switch: "1"/"true" on, "0"/"false" off; anything else (or nothing) is the default.
+bool toFlag(const std::optional<std::string>& text, bool fallback) {
+    if (!text) {
+        return fallback;
+    }
+    if (*text == "1" || *text == "true") {
+        return true;
+    }
+    if (*text == "0" || *text == "false") {
+        return false;
+    }
+    return fallback;
+}
+
+std::string_view geometryKey(RememberedWindow window) {
+    switch (window) {
+        case RememberedWindow::Table:
+            return keys::kTableGeometry;
+        case RememberedWindow::Lobby:
+            return keys::kLobbyGeometry;
+        case RememberedWindow::PartnerRack:
+            return keys::kPartnerRackGeometry;
+    }
+    return keys::kTableGeometry;
+}
+
 }  // namespace
 
 std::string ClientSettings::serverHost() const {
@@ -68,6 +94,29 @@ int ClientSettings::characterNumber() const {
     return number ? static_cast<int>(*number) : kDefaultCharacter;
 }
 
-void ClientSettings::setCharacterNumber(int number) { store_.setText(keys::kCharacter, std::to_string(number)); }
+void ClientSettings::setCharacterNumber(int number) {
+    store_.setText(keys::kCharacter, std::to_string(number));
+}
+
+bool ClientSettings::soundOn() const {
+    return toFlag(store_.text(keys::kSound), true);
+}
+void ClientSettings::setSoundOn(bool on) {
+    store_.setText(keys::kSound, on ? "1" : "0");
+}
+bool ClientSettings::turnAlertOn() const {
+    return toFlag(store_.text(keys::kTurnAlert), true);
+}
+void ClientSettings::setTurnAlertOn(bool on) {
+    store_.setText(keys::kTurnAlert, on ? "1" : "0");
+}
+
+std::string ClientSettings::windowGeometry(RememberedWindow window) const {
+    return store_.text(geometryKey(window)).value_or(std::string());
+}
+
+void ClientSettings::setWindowGeometry(RememberedWindow window, std::string_view encoded) {
+    store_.setText(geometryKey(window), encoded);
+}
 
 }  // namespace zarn::app

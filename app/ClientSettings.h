@@ -20,7 +20,15 @@ inline constexpr std::string_view kServerHost = "server/host";
 inline constexpr std::string_view kServerPort = "server/port";
 inline constexpr std::string_view kWebBase = "web/base";
 inline constexpr std::string_view kTokenAddends = "server/token-addends";
+inline constexpr std::string_view kSound = "ui/sound";           // "Sesli": "1" or "0"
+inline constexpr std::string_view kTurnAlert = "ui/turn-alert";  // "Sıra bana geldiğinde uyar"
+inline constexpr std::string_view kTableGeometry = "ui/geometry/table";
+inline constexpr std::string_view kLobbyGeometry = "ui/geometry/lobby";
+inline constexpr std::string_view kPartnerRackGeometry = "ui/geometry/partner-rack";
 }  // namespace keys
+
+/// The windows whose place on the screen is kept between runs.
+enum class RememberedWindow { Table, Lobby, PartnerRack };
 
 /// The four per-byte addends that advance StartToken before each start; the server checks them.
 using TokenAddends = std::array<std::uint8_t, 4>;
@@ -42,6 +50,18 @@ public:
     /// The character number "a"; 21 when absent or unreadable.
     int characterNumber() const;
     void setCharacterNumber(int number);
+
+    /// The table window's "Sesli" and "Sıra bana geldiğinde uyar" choices; both on unless stored
+    /// off ("0" or "false").
+    bool soundOn() const;
+    void setSoundOn(bool on);
+    bool turnAlertOn() const;
+    void setTurnAlertOn(bool on);
+
+    /// A window's saved geometry, as the window encoded it (printable text); empty when none is
+    /// stored. The window checks it when restoring: a stale or damaged value is ignored there.
+    std::string windowGeometry(RememberedWindow window) const;
+    void setWindowGeometry(RememberedWindow window, std::string_view encoded);
 
     SettingsPort& store() { return store_; }
 

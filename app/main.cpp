@@ -11,6 +11,9 @@
 #include "assets/Assets.h"
 
 int main(int argc, char** argv) {
+    // The board is laid out in fixed logical coordinates; at 125 % or 150 % the screen's own
+    // ratio is used as it is, not rounded to 1 or 2, so the board keeps its intended size.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarn Okey"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zarn Okey"));

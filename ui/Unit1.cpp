@@ -5,7 +5,9 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/Messages.h"
 #include "assets/Assets.h"
@@ -18,6 +20,8 @@
 
 #include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <numeric>
 
 namespace zarn::ui {
@@ -92,6 +96,17 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    geometryRestored_ = restoreStoredGeometry();
+
+    // Keyboard access to the chat: F6 (or Ctrl+L) puts the focus into the chat input.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_L)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (Edit1->isVisible() && Edit1->isEnabled()) {
+                Edit1->setFocus(Qt::ShortcutFocusReason);
+            }
+        });
+    }
 
     connect(session_.get(), &app::ClientSession::connectionLost, this,
             [this](const QString& message) { showLoginAgain(message); });
@@ -104,13 +119,33 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
     });
 }
 
-Form1::~Form1() { session_->channel().shutDown(); }
+Form1::~Form1() {
+    // The program may end without closing this window ("Oyunu Kapat" in the lobby).
+    if (activated_ && isVisible()) {
+        storeGeometry();
+    }
+    session_->channel().shutDown();
+}
+
+bool Form1::restoreStoredGeometry() {
+    const std::string stored = settings_.windowGeometry(app::RememberedWindow::Table);
+    if (stored.empty()) {
+        return false;
+    }
+    // restoreGeometry also brings a window whose screen has gone back onto a visible one.
+    return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
+}
+
+void Form1::storeGeometry() {
+    settings_.setWindowGeometry(app::RememberedWindow::Table, saveGeometry().toBase64().toStdString());
+}
 
 void Form1::setWindows(Form2* login, Form3* lobby, Form5* partnerRack) {
     login_ = login;
     lobby_ = lobby;
     partnerRack_ = partnerRack;
     if (partnerRack_ != nullptr) {
+        partnerRack_->rememberPlaceIn(&settings_);
         connect(partnerRack_, &Form5::closedByUser, this, [this] { table_->closePartnerRack(); });
     }
 }
@@ -190,11 +225,14 @@ void Form1::buildBoard() {
     CheckBox5 = new QCheckBox(QStringLiteral("Sesli"), Board);
     CheckBox5->setObjectName(QStringLiteral("CheckBox5"));
     CheckBox5->setGeometry(784, 104, 201, 17);
-    CheckBox5->setChecked(true);
+    CheckBox5->setChecked(settings_.soundOn());
     CheckBox3 = new QCheckBox(QStringLiteral("Sıra bana geldiğinde uyar"), Board);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     CheckBox3->setGeometry(784, 124, 201, 17);
-    CheckBox3->setChecked(true);
+    CheckBox3->setChecked(settings_.turnAlertOn());
+    // Both choices are kept between runs, stored as soon as they change.
+    connect(CheckBox5, &QCheckBox::toggled, this, [this](bool on) { settings_.setSoundOn(on); });
+    connect(CheckBox3, &QCheckBox::toggled, this, [this](bool on) { settings_.setTurnAlertOn(on); });
 
     BitBtn1 = makeButton(Board, QStringLiteral("BitBtn1"), QStringLiteral("Oylama..."), {80, 8, 75, 25});
     // Character pictures beside the seats: user, right, opposite, left.
@@ -228,6 +266,11 @@ bool Form1::event(QEvent* e) {
 
 void Form1::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (!followsScreen_ && windowHandle() != nullptr) {
+        // Tile pictures are made for the screen's pixel ratio: draw them again on another screen.
+        followsScreen_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { renderBoard(); });
+    }
     // Some platforms (offscreen) never activate a window; the first show counts as activation.
     QTimer::singleShot(0, this, [this] { FirstActivation(); });
 }
@@ -241,7 +284,10 @@ void Form1::FirstActivation() {
     if (onFirstActivation) {
         onFirstActivation();
     }
-    showMaximized();
+    // Maximised, unless the window's place from the last run was kept.
+    if (!geometryRestored_) {
+        showMaximized();
+    }
     // The login window runs modally; it returns with the connection open or not.
     if (login_ == nullptr) {
         return;
@@ -296,6 +342,7 @@ void Form1::closeEvent(QCloseEvent* e) {
         return;
     }
     // FormClose: ShuttingDown ends every wait; the connection closes.
+    storeGeometry();
     session_->channel().shutDown();
     emit closing();
     e->accept();
@@ -313,6 +360,9 @@ void Form1::EndConnection(char kind) {
 }
 
 void Form1::showLoginAgain(const QString& message) {
+    // The caption says so until the next login sets it again.
+    setWindowTitle(QStringLiteral("Zarn Okey - ") + QString::fromStdString(settings_.webBaseAddress()) +
+                   QStringLiteral(" - Bağlantı kesildi"));
     // The login window comes back after the message is read, outside the line's handling.
     prompts_.showMessage(message.toStdString(), [this] {
         if (login_ != nullptr && !login_->isVisible() && !session_->channel().shuttingDown()) {
@@ -404,15 +454,6 @@ void Form1::hideTableHeader() {
 
 namespace {
 
-const QPixmap& tilePixmap(int picture) {
-    static std::array<QPixmap, 54> cache;
-    QPixmap& p = cache.at(static_cast<std::size_t>(picture));
-    if (p.isNull()) {
-        p = QPixmap(QStringLiteral(":/tiles/tile%1.png").arg(picture, 2, 10, QLatin1Char('0')));
-    }
-    return p;
-}
-
 QString ratingStyle(table::RatingColour colour) {
     switch (colour) {
         case table::RatingColour::Yellow: return QStringLiteral("color: #ffd400;");
@@ -432,6 +473,26 @@ void setText(QLabel* label, const std::string& wireText) {
 }
 
 }  // namespace
+
+const QPixmap& tilePicture(int picture, qreal devicePixelRatio) {
+    static std::array<QPixmap, 54> shipped;
+    static std::map<std::pair<int, qreal>, QPixmap> scaled;
+    QPixmap& p = shipped.at(static_cast<std::size_t>(picture));
+    if (p.isNull()) {
+        p = QPixmap(QStringLiteral(":/tiles/tile%1.png").arg(picture, 2, 10, QLatin1Char('0')));
+    }
+    // Whole ratios double pixels exactly; only fractional ones gain from smooth scaling.
+    if (p.isNull() || devicePixelRatio <= 1.0 || devicePixelRatio == std::round(devicePixelRatio)) {
+        return p;
+    }
+    QPixmap& s = scaled[{picture, devicePixelRatio}];
+    if (s.isNull()) {
+        s = p.scaled((QSizeF(p.size()) * devicePixelRatio).toSize(), Qt::IgnoreAspectRatio,
+                     Qt::SmoothTransformation);
+        s.setDevicePixelRatio(devicePixelRatio);
+    }
+    return s;
+}
 
 void Form1::renderBoard() {
     const table::BoardLabels& b = table_->board();
@@ -457,6 +518,7 @@ void Form1::renderBoard() {
     if (boardReady_) {
         static const table::BoardGeometry geometry = table::BoardGeometry::layout();
         const table::TileSet& tiles = table_->tiles();
+        const qreal ratio = Board->devicePixelRatioF();
         std::vector<int> toRaise;
         for (int i = 0; i < table::kTileCount; ++i) {
             QLabel* picture = TilePictures[static_cast<std::size_t>(i)];
@@ -474,9 +536,11 @@ void Form1::renderBoard() {
                 at = QPoint(place.left, place.top);
             }
             const int shown = tiles.shownPicture(i);
-            if (picture->property("picture").toInt() != shown + 1) {
-                picture->setPixmap(tilePixmap(shown));
+            if (picture->property("picture").toInt() != shown + 1 ||
+                picture->property("ratio").toReal() != ratio) {
+                picture->setPixmap(tilePicture(shown, ratio));
                 picture->setProperty("picture", shown + 1);
+                picture->setProperty("ratio", ratio);
             }
             picture->move(at);
             picture->setToolTip(table_->tileHintOn(i) ? app::fromWire(table_->tileHint(i)) : QString());

@@ -4,11 +4,13 @@
 //
 // Controls keep their design names (Label4, Button1, ...) and sit at their design positions on a
 // 1000 x 760 board surface, which stays centred when the window is larger (it is maximised).
+// The board keeps these logical coordinates at every screen scale; Qt maps them to device pixels.
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QWidget>
@@ -151,6 +153,9 @@ private:
     void boardMouse(QEvent* e);
     void showLoginAgain(const QString& message);
     void EndConnection(char kind);
+    /// Puts back the stored window geometry; false when none is stored or it cannot be used.
+    bool restoreStoredGeometry();
+    void storeGeometry();
 
     app::ClientSettings& settings_;
     app::PromptPort& prompts_;
@@ -169,9 +174,16 @@ private:
     bool activated_ = false;     // the first-activation flag
     bool closeConfirmed_ = false;
     bool boardReady_ = false;
+    bool geometryRestored_ = false;  // a stored geometry replaces the first maximising
+    bool followsScreen_ = false;     // re-renders the tiles when the window changes screens
 };
 
 /// "Oyun devam ettiği sırada çıktığınız takdirde ..." — the question before closing during a game.
 QString closeQuestionText();
+
+/// Tile picture `picture` (0..53) for a surface of the given device pixel ratio. At a fractional
+/// ratio the 40 x 50 picture is scaled smoothly to the device pixels once, so Qt does not stretch
+/// it unevenly with every paint; at whole ratios the shipped picture is used as it is.
+const QPixmap& tilePicture(int picture, qreal devicePixelRatio);
 
 }  // namespace zarn::ui

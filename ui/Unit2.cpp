@@ -20,6 +20,8 @@ namespace {
 
 const QString kBackground = QStringLiteral(":/login/background.png");
 constexpr int kBoxLength = 23;  // what the user may type into either box
+// The status line: in the free strip between the actions and the row of tiles in the picture.
+constexpr QRect kStatusPlace(20, 176, 409, 20);
 
 // The keychain entry of this settings profile: a separate profile (local play) keeps its own.
 QString keychainKey(app::SettingsPort& store) {
@@ -53,6 +55,7 @@ Form2::Form2(Form1& table, app::ClientSettings& settings, app::PromptPort& promp
     view.setControlsEnabled = [this](bool enabled) { SetLoginControlsEnabled(enabled); };
     view.rememberTicked = [this] { return CheckBox1->isChecked(); };
     view.openConnection = [this](const std::string& host, std::uint16_t port) {
+        setStatus(QStringLiteral("Sunucuya bağlanılıyor..."));
         table_.session().open(host, port);
     };
     view.loggedIn = [this](const std::string& name) {
@@ -64,7 +67,12 @@ Form2::Form2(Form1& table, app::ClientSettings& settings, app::PromptPort& promp
     };
     flow_ = std::make_unique<lobby::LoginFlow>(table_.session().channel(), settings_, *secrets, prompts_,
                                                std::move(view));
-    connect(&table_.session(), &app::ClientSession::connected, this, [this] { flow_->connected(); });
+    connect(&table_.session(), &app::ClientSession::connected, this, [this] {
+        if (flow_->attemptRunning()) {
+            setStatus(QStringLiteral("Giriş yapılıyor..."));
+        }
+        flow_->connected();
+    });
     connect(&table_.session(), &app::ClientSession::connectTimedOut, this,
             [this] { flow_->connectTimedOut(); });
     // While the login window is up it reports socket errors itself; otherwise the table window does.
@@ -128,11 +136,43 @@ void Form2::buildControls() {
     Label3 = makeButton(this, QStringLiteral("Label3"), QStringLiteral("Son sürümü mü kullanıyorum?"),
                         {158, 148, 123, 20});
     for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2, Label3}) {
-        b->hide();
+        b->setAttribute(Qt::WA_TransparentForMouseEvents);
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; background: transparent; color: transparent; }"
+                           "QPushButton:focus { border: 2px solid #ffd400; border-radius: 5px; }"));
     }
+    connect(BitBtn1, &QPushButton::clicked, this, &Form2::BitBtn1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Form2::BitBtn3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Form2::BitBtn2Click);
+    connect(Label3, &QPushButton::clicked, this, &Form2::Label3Click);
+
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    StatusLabel->setGeometry(kStatusPlace);
+    StatusLabel->setAlignment(Qt::AlignCenter);
+    StatusLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    StatusLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: #fff3b0; font-weight: bold; background: transparent; }"));
+
     Image1->lower();
     setTabOrder(Edit1, Edit2);
     setTabOrder(Edit2, CheckBox1);
+    setTabOrder(CheckBox1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn2);
+    setTabOrder(BitBtn2, Label3);
+}
+
+void Form2::setStatus(const QString& text) {
+    StatusLabel->setText(text);
+    // The picture sets its own cursor over the actions; while busy the busy one wins.
+    if (text.isEmpty()) {
+        unsetCursor();
+        Image1->setCursor(Qt::ArrowCursor);
+    } else {
+        setCursor(Qt::BusyCursor);
+        Image1->setCursor(Qt::BusyCursor);
+    }
 }
 
 void Form2::showEvent(QShowEvent* e) {
@@ -191,7 +231,9 @@ bool Form2::eventFilter(QObject* watched, QEvent* e) {
                 const auto* mouse = static_cast<QMouseEvent*>(e);
                 const QPoint at = Image1->mapTo(this, mouse->position().toPoint());
                 const bool overAction = lobby::loginActionAt(at.x(), at.y()) != lobby::LoginAction::None;
-                Image1->setCursor(overAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+                if (StatusLabel->text().isEmpty()) {
+                    Image1->setCursor(overAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+                }
                 return false;
             }
             default:
@@ -227,6 +269,9 @@ void Form2::runAction(lobby::LoginAction action) {
 }
 
 void Form2::SetLoginControlsEnabled(bool enabled) {
+    if (enabled) {
+        setStatus(QString());  // the attempt is over, whichever way it ended
+    }
     Edit1->setEnabled(enabled);
     Edit2->setEnabled(enabled);
     BitBtn1->setEnabled(enabled);

@@ -1,7 +1,7 @@
 #pragma once
 // The login window (Form2): borderless, shaped by its background picture; the user name and
 // password boxes, "Beni hatırla", and the four actions, which are drawn in the picture and found by
-// where the picture is clicked.
+// where the picture is clicked. Below the actions a line tells how far the login has come.
 
 #include <QCheckBox>
 #include <QDialog>
@@ -38,12 +38,16 @@ public:
     QLineEdit* Edit1 = nullptr;      // user name
     QLineEdit* Edit2 = nullptr;      // password
     QCheckBox* CheckBox1 = nullptr;  // "Beni hatırla"
-    // The four actions as invisible rectangles over their places in the picture. They are never
-    // shown; BitBtn1's enabled state is the login action's.
+    // The four actions as see-through buttons over their places in the picture. The mouse goes
+    // through them to the picture; the keyboard reaches them with Tab (a frame shows the focus)
+    // and presses them with Enter or Space. BitBtn1's enabled state is the login action's.
     QPushButton* BitBtn1 = nullptr;  // "Bağlan"
     QPushButton* BitBtn3 = nullptr;  // "Oyunu Kapat"
     QPushButton* BitBtn2 = nullptr;  // "Yeni Kullanıcı Oluştur"
     QPushButton* Label3 = nullptr;   // "Son sürümü mü kullanıyorum?"
+    /// "Sunucuya bağlanılıyor..." while the connection opens, "Giriş yapılıyor..." while the login
+    /// line waits for its answer; empty otherwise. The window shows a busy cursor meanwhile.
+    QLabel* StatusLabel = nullptr;
 
     void BitBtn1Click();  // Login
     void BitBtn3Click();  // close the program
@@ -60,6 +64,7 @@ protected:
 private:
     void buildControls();
     void runAction(lobby::LoginAction action);
+    void setStatus(const QString& text);
 
     Form1& table_;
     app::ClientSettings& settings_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -99,9 +100,28 @@ Form3::Form3(Form1& table, app::BrowserPort* browser)
     buildFriends();
     BitBtn3 = makeButton(this, QStringLiteral("BitBtn3"), QStringLiteral("Oyunu Kapat"), {496, 626, 120, 29});
     connect(BitBtn3, &QPushButton::clicked, this, &Form3::BitBtn3Click);
+
+    // Keyboard: Enter in the creation box creates the table; Enter on a line of either list does
+    // what a double click does. Tab follows the columns from top to bottom, as the controls were
+    // created; arrow keys move between the radio buttons of a group.
+    for (QWidget* control : std::initializer_list<QWidget*>{Edit1, ComboBox2, ComboBox1, CheckBox2, CheckBox4,
+                                                            Edit5, CheckBox3, CheckBox1, Edit2, Edit3}) {
+        enterRuns(control, [this] {
+            if (BitBtn2->isEnabled()) {
+                BitBtn2Click();
+            }
+        });
+    }
+    enterRuns(ListBox1, [this] { BitBtn4Click(); });
+    enterRuns(ListBox2, [this] { MasasnaOtur1Click(); });
 }
 
 Form3::~Form3() = default;
+
+void Form3::enterRuns(QWidget* control, std::function<void()> action) {
+    control->installEventFilter(this);
+    enterActions_.emplace_back(control, std::move(action));
+}
 
 void Form3::buildTableList() {
     GroupBox1 = group(this, "GroupBox1", QStringLiteral("Bu Masalardan Birine Katıl"), {8, 8, 308, 608});
@@ -225,9 +245,19 @@ void Form3::buildFriends() {
 void Form3::showEvent(QShowEvent* e) {
     allowLobbyClose_ = false;
     QDialog::showEvent(e);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+    // Where the user left it last; restoreGeometry keeps it on a screen that is still there.
+    const std::string stored = table_.settings().windowGeometry(app::RememberedWindow::Lobby);
+    if (stored.empty() || !restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)))) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
     }
+}
+
+void Form3::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    table_.settings().setWindowGeometry(app::RememberedWindow::Lobby,
+                                        saveGeometry().toBase64().toStdString());
 }
 
 void Form3::closeEvent(QCloseEvent* e) {
@@ -246,11 +276,19 @@ void Form3::reject() {
 }
 
 bool Form3::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == Edit4 && e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            Edit4Enter();
-            return true;
+            if (watched == Edit4) {
+                Edit4Enter();
+                return true;
+            }
+            for (const auto& [control, action] : enterActions_) {
+                if (watched == control) {
+                    action();
+                    return true;
+                }
+            }
         }
     }
     return QDialog::eventFilter(watched, e);

@@ -15,7 +15,10 @@
 #include <QRadioButton>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/Ports.h"
 #include "app/QtPorts.h"
@@ -97,6 +100,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -112,6 +116,8 @@ private:
     /// EnterTable, step 10: the table window has taken over; the lobby closes.
     void enterTable(const net::TableEntryReply& reply, const std::string& table);
     std::string selectedFriendLine() const;
+    /// Enter in `control` runs `action`; the key itself is swallowed.
+    void enterRuns(QWidget* control, std::function<void()> action);
 
     Form1& table_;
     app::QtBrowser desktopBrowser_;
@@ -120,6 +126,7 @@ private:
     std::unique_ptr<lobby::Friends> friends_;
     std::array<QRadioButton*, 5> kinds_{};  // from top to bottom
     bool allowLobbyClose_ = false;          // AllowLobbyClose
+    std::vector<std::pair<QWidget*, std::function<void()>>> enterActions_;
 };
 
 }  // namespace zarn::ui

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -51,7 +52,12 @@ Form4::Form4(Form1* table)
         button->setGeometry(kMargin + (smiley.column - 1) * kButtonPitch,
                             kMargin + (smiley.row - 1) * kButtonPitch, kButtonSize, kButtonSize);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
+        button->setProperty("row", smiley.row - 1);
+        button->setProperty("column", smiley.column - 1);
+        grid_.at(static_cast<std::size_t>(smiley.row - 1)).at(static_cast<std::size_t>(smiley.column - 1)) =
+            button;
         button->setIconSize(QSize(24, 24));
         const int picture = chat::SmileyPictureIndex(smiley.code[1]);
         button->setIcon(
@@ -68,7 +74,7 @@ Form4::Form4(Form1* table)
     }
     setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid transparent; border-radius: 6px; background: transparent; }"
-        "QToolButton:hover { border: 1px solid #e8b53a; background: #fff6d2; }"
+        "QToolButton:hover, QToolButton:focus { border: 1px solid #e8b53a; background: #fff6d2; }"
         "QToolButton:pressed { background: #f2dc92; }"));
 
     if (table_ != nullptr && table_->GroupBox1 != nullptr) {
@@ -83,6 +89,48 @@ void Form4::showFor(const QRect& buttonOnScreen) {
     show();
     raise();
     activateWindow();
+    SpeedButtons[0]->setFocus(Qt::PopupFocusReason);
+}
+
+bool Form4::eventFilter(QObject* watched, QEvent* e) {
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (button == nullptr || e->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, e);
+    }
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        button->click();
+        return true;
+    }
+    int rowStep = 0;
+    int columnStep = 0;
+    switch (key) {
+        case Qt::Key_Left:
+            columnStep = -1;
+            break;
+        case Qt::Key_Right:
+            columnStep = 1;
+            break;
+        case Qt::Key_Up:
+            rowStep = -1;
+            break;
+        case Qt::Key_Down:
+            rowStep = 1;
+            break;
+        default:
+            return QWidget::eventFilter(watched, e);
+    }
+    // The next button that way, passing over the empty places of the last row; none: stay.
+    int row = button->property("row").toInt() + rowStep;
+    int column = button->property("column").toInt() + columnStep;
+    for (; row >= 0 && row < kGridSide && column >= 0 && column < kGridSide;
+         row += rowStep, column += columnStep) {
+        if (QToolButton* next = grid_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]) {
+            next->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    return true;
 }
 
 bool Form4::event(QEvent* e) {

@@ -1,7 +1,8 @@
 #pragma once
 // The smiley picker (Form4): 33 smiley buttons in a borderless window above the others. A click
 // writes the button's code into the chat input; the picker closes whenever it loses the
-// activation, so a click anywhere outside it closes it too.
+// activation, so a click anywhere outside it closes it too. From the keyboard: the arrow keys move
+// between the buttons as they stand in the grid, Enter or Space chooses, Escape closes.
 
 #include <QToolButton>
 #include <QWidget>
@@ -25,15 +26,20 @@ public:
     /// SpeedButton1..SpeedButton33 (index 0..32), each writing its own code.
     std::array<QToolButton*, 33> SpeedButtons{};
 
-    /// Shows the picker above and to the left of the smiley button (its rectangle on screen).
+    /// Shows the picker above and to the left of the smiley button (its rectangle on screen), with
+    /// the focus on the first button.
     void showFor(const QRect& buttonOnScreen);
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    static constexpr int kGridSide = 6;
     Form1* table_;
+    // The buttons by row and column (0-based); the last row is not full.
+    std::array<std::array<QToolButton*, kGridSide>, kGridSide> grid_{};
 };
 
 }  // namespace zarn::ui

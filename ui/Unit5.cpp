@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QScreen>
 #include <QTimer>
 
 #include "app/Text1254.h"
+#include "ui/Unit1.h"
 #include "ui/Widgets.h"
 
 namespace zarn::ui {
@@ -49,7 +51,7 @@ void Form5::ShowRackWindow(const table::PartnerRackModel& model) {
             picture->hide();
             continue;
         }
-        picture->setPixmap(QPixmap(QStringLiteral(":/tiles/tile%1.png").arg(r.Picture, 2, 10, QLatin1Char('0'))));
+        picture->setPixmap(tilePicture(r.Picture, devicePixelRatioF()));
         if (i == model.finishingTile) {
             picture->move(table::kPartnerFinishSpot.x, table::kPartnerFinishSpot.y);
         } else {
@@ -62,8 +64,13 @@ void Form5::ShowRackWindow(const table::PartnerRackModel& model) {
     if (isVisible()) {
         hide();
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+    // Where the user left it last; restoreGeometry keeps it on a screen that is still there.
+    const std::string stored =
+        settings_ != nullptr ? settings_->windowGeometry(app::RememberedWindow::PartnerRack) : std::string();
+    if (stored.empty() || !restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)))) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            move(screen->availableGeometry().center() - rect().center());
+        }
     }
     show();
     raise();
@@ -74,6 +81,14 @@ void Form5::ShowRackWindow(const table::PartnerRackModel& model) {
 void Form5::showEvent(QShowEvent* e) {
     closeAllowed_ = false;  // FormShow
     QDialog::showEvent(e);
+}
+
+void Form5::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    if (settings_ != nullptr) {
+        settings_->setWindowGeometry(app::RememberedWindow::PartnerRack,
+                                     saveGeometry().toBase64().toStdString());
+    }
 }
 
 bool Form5::event(QEvent* e) {

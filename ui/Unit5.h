@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "app/ClientSettings.h"
 #include "table/TableLogic.h"
 
 namespace zarn::ui {
@@ -27,6 +28,9 @@ public:
     QPushButton* Button1 = nullptr;  // "Tamam"
     std::array<QLabel*, 106> TilePictures{};
     bool CloseAllowed() const { return closeAllowed_; }
+    /// Keeps the window's place in `settings` between showings and runs; centred while none is
+    /// stored. Not owned.
+    void rememberPlaceIn(app::ClientSettings* settings) { settings_ = settings; }
 
 signals:
     void closedByUser();
@@ -34,11 +38,13 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void reject() override;
 
 private:
     void Button1Click();
     bool closeAllowed_ = false;
+    app::ClientSettings* settings_ = nullptr;
 };
 
 }  // namespace zarn::ui

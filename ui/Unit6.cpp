@@ -3,9 +3,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
 
 #include "app/Text1254.h"
 #include "chat/Characters.h"
@@ -62,10 +65,11 @@ Form6::Form6(Form1* table)
         auto* button = new QToolButton(this);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(k));
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
         button->setIconSize(QSize(50, 50));
-        const int row = (k - 1) / 11;
-        const int column = (k - 1) % 11;
+        const int row = (k - 1) / kColumns;
+        const int column = (k - 1) % kColumns;
         button->setGeometry(kMargin + kButtonPitch * column, kMargin + kButtonPitch * row, kButtonSize,
                             kButtonSize);
         const int character = chat::CharacterOfButton(k);
@@ -76,7 +80,8 @@ Form6::Form6(Form1* table)
     setFixedSize(2 * kMargin + kButtonPitch * 10 + kButtonSize, 2 * kMargin + kButtonPitch * 4 + kButtonSize);
     setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid transparent; border-radius: 6px; background: transparent; }"
-        "QToolButton:hover { border: 1px solid #ffe9a8; background: rgba(255, 255, 255, 40); }"
+        "QToolButton:hover, QToolButton:focus {"
+        "  border: 1px solid #ffe9a8; background: rgba(255, 255, 255, 40); }"
         "QToolButton:pressed { background: rgba(0, 0, 0, 40); }"));
 
     if (table_ != nullptr) {
@@ -122,6 +127,13 @@ void Form6::Image17Click() {
     show();
     raise();
     activateWindow();
+    QToolButton* current = SpeedButtons[0];
+    for (QToolButton* button : SpeedButtons) {
+        if (button->property("character").toInt() == table_->settings().characterNumber()) {
+            current = button;
+        }
+    }
+    current->setFocus(Qt::PopupFocusReason);
 }
 
 void Form6::ChooseCharacter(int n) {
@@ -139,7 +151,47 @@ bool Form6::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void Form6::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool Form6::eventFilter(QObject* watched, QEvent* e) {
+    if (auto* button = qobject_cast<QToolButton*>(watched);
+        button != nullptr && e->type() == QEvent::KeyPress) {
+        const auto at = std::find(SpeedButtons.begin(), SpeedButtons.end(), button);
+        const int index = static_cast<int>(at - SpeedButtons.begin());
+        const int column = index % kColumns;
+        int next = -1;
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                button->click();
+                return true;
+            case Qt::Key_Left:
+                next = column > 0 ? index - 1 : -1;
+                break;
+            case Qt::Key_Right:
+                next = column < kColumns - 1 ? index + 1 : -1;
+                break;
+            case Qt::Key_Up:
+                next = index - kColumns;
+                break;
+            case Qt::Key_Down:
+                next = index + kColumns;
+                break;
+            default:
+                return QWidget::eventFilter(watched, e);
+        }
+        // At the edge of the grid the focus stays where it is.
+        if (next >= 0 && next < static_cast<int>(SpeedButtons.size())) {
+            SpeedButtons[static_cast<std::size_t>(next)]->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
     if (table_ != nullptr && watched == table_->SeatPictures[0] && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         Image17Click();

@@ -2,6 +2,8 @@
 // The character picker (Form6, "Karakter Seçimi"): 55 picture buttons in 5 rows of 11 on the
 // table's green, opened by a click on the user's own seat picture (Image17) during a game. It also
 // keeps the four seat pictures: the user's choice and the characters the server announces.
+// From the keyboard: the arrow keys move between the buttons, Enter or Space chooses, Escape
+// closes without a choice.
 
 #include <QPixmap>
 #include <QToolButton>
@@ -35,7 +37,8 @@ public:
     /// Puts each button's picture on it (done once, at the table window's first activation).
     void loadPictures();
 
-    /// Image17Click: shows the picker just above the user's picture while the user is in a game.
+    /// Image17Click: shows the picker just above the user's picture while the user is in a game,
+    /// with the focus on the button of the character chosen now.
     void Image17Click();
     /// ChooseCharacter: the user's picture, the setting "a" and "v n"; the picker closes.
     void ChooseCharacter(int n);
@@ -51,8 +54,10 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    static constexpr int kColumns = 11;
     class Host;
 
     Form1* table_;

@@ -42,6 +42,12 @@ Form7::Form7(Form1* table) : QDialog(table), table_(table) {
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(248, 94, 108, 28);
 
+    // Keyboard: Tab runs top to bottom, then left to right; Enter starts the vote (Button1 is the
+    // default button) and Escape closes the window, as in any dialog.
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, Button1);
+    setTabOrder(Button1, Button2);
+
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox1Change(index); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
@@ -88,6 +94,7 @@ void Form7::showEvent(QShowEvent* e) {
     if (const QScreen* screen = table_ != nullptr ? table_->screen() : QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    ComboBox1->setFocus(Qt::OtherFocusReason);
 }
 
 void Form7::ComboBox1Change(int index) {

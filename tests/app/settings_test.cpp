@@ -20,6 +20,9 @@ TEST(ClientSettings, DefaultsWhenNothingIsStored) {
     EXPECT_EQ(settings.webBaseAddress(), "http://localhost");
     EXPECT_EQ(settings.characterNumber(), 21);
     EXPECT_EQ(settings.tokenAddends(), zarn::app::kDefaultTokenAddends);
+    EXPECT_TRUE(settings.soundOn());
+    EXPECT_TRUE(settings.turnAlertOn());
+    EXPECT_EQ(settings.windowGeometry(zarn::app::RememberedWindow::Table), "");
 }
 
 TEST(ClientSettings, StoredValuesAndTheirFaults) {
@@ -44,6 +47,58 @@ TEST(ClientSettings, StoredValuesAndTheirFaults) {
     EXPECT_EQ(settings.tokenAddends(), zarn::app::kDefaultTokenAddends);
     settings.setCharacterNumber(7);
     EXPECT_EQ(settings.characterNumber(), 7);
+}
+
+TEST(ClientSettings, TheTableWindowsSwitches) {
+    struct Case {
+        const char* stored;
+        bool expected;
+    };
+    // Only a clear "off" turns a switch off; a damaged value keeps the default, which is on.
+    for (const Case c : {Case{"0", false}, Case{"false", false}, Case{"1", true}, Case{"true", true},
+                         Case{"", true}, Case{"nein", true}}) {
+        zarn::testing::FakeSettings store;
+        store.setText(keys::kSound, c.stored);
+        store.setText(keys::kTurnAlert, c.stored);
+        const ClientSettings settings(store);
+        EXPECT_EQ(settings.soundOn(), c.expected) << c.stored;
+        EXPECT_EQ(settings.turnAlertOn(), c.expected) << c.stored;
+    }
+    zarn::testing::FakeSettings store;
+    ClientSettings settings(store);
+    settings.setSoundOn(false);
+    EXPECT_FALSE(settings.soundOn());
+    EXPECT_TRUE(settings.turnAlertOn());  // each switch has its own key
+    settings.setTurnAlertOn(false);
+    settings.setSoundOn(true);
+    EXPECT_TRUE(settings.soundOn());
+    EXPECT_FALSE(settings.turnAlertOn());
+    EXPECT_EQ(store.values.at("ui/sound"), "1");
+    EXPECT_EQ(store.values.at("ui/turn-alert"), "0");
+}
+
+TEST(ClientSettings, WindowGeometriesSurviveTheIniFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("profile.ini"));
+    using zarn::app::RememberedWindow;
+    // Base64 text carries "/", "+" and "=", which the INI format must keep as they are.
+    const std::string table = "AdnQywADAAAAAAAA/+//AAAAPw==";
+    const std::string lobby = "AdnQywADAAAAAAB+AAAAZA==";
+    {
+        zarn::app::QtSettingsStore store(path);
+        ClientSettings settings(store);
+        settings.setWindowGeometry(RememberedWindow::Table, table);
+        settings.setWindowGeometry(RememberedWindow::Lobby, lobby);
+        settings.setSoundOn(false);
+    }
+    zarn::app::QtSettingsStore again(path);
+    const ClientSettings settings(again);
+    EXPECT_EQ(settings.windowGeometry(RememberedWindow::Table), table);
+    EXPECT_EQ(settings.windowGeometry(RememberedWindow::Lobby), lobby);
+    EXPECT_EQ(settings.windowGeometry(RememberedWindow::PartnerRack), "");
+    EXPECT_FALSE(settings.soundOn());
+    EXPECT_TRUE(settings.turnAlertOn());
 }
 
 TEST(QtSettingsStore, ProfileFileIsReadableByTheUserAlone) {

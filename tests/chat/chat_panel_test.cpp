@@ -225,6 +225,82 @@ TEST_F(ChatPanelTest, ThePickersButtonsStandFortyEightPixelsApart) {
     EXPECT_EQ(z->property("code").toString(), QStringLiteral(":Z"));
 }
 
+TEST_F(ChatPanelTest, TheSmileyPickerWorksFromTheKeyboard) {
+    const auto press = [this](Qt::Key key) { QTest::keyClick(smileys.focusWidget(), key); };
+    const auto focusedCode = [this] { return smileys.focusWidget()->property("code").toString(); };
+    panel().SpeedButton1->click();
+    ASSERT_TRUE(smileys.isVisible());
+    EXPECT_EQ(focusedCode(), QStringLiteral(":1"));  // the top-left button
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedCode(), QStringLiteral(":8"));  // row 2, column 2
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);  // the left edge holds
+    EXPECT_EQ(focusedCode(), QStringLiteral(":7"));
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Down);  // the bottom edge holds too
+    }
+    EXPECT_EQ(focusedCode(), QStringLiteral(":V"));
+    for (int i = 0; i < 3; ++i) {
+        press(Qt::Key_Right);  // the short last row ends at ":Z"
+    }
+    EXPECT_EQ(focusedCode(), QStringLiteral(":Z"));
+    press(Qt::Key_Up);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);  // nothing below ":T": it stays
+    EXPECT_EQ(focusedCode(), QStringLiteral(":T"));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(smileys.isVisible());
+    EXPECT_EQ(panel().Edit1->text(), QStringLiteral(":T "));
+
+    panel().SpeedButton1->click();
+    press(Qt::Key_Space);
+    EXPECT_FALSE(smileys.isVisible());
+    EXPECT_EQ(panel().Edit1->text(), QStringLiteral(":T :1 "));
+
+    panel().SpeedButton1->click();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(smileys.isVisible());
+    EXPECT_EQ(panel().Edit1->text(), QStringLiteral(":T :1 "));  // closed without a choice
+}
+
+TEST_F(ChatPanelTest, TheCharacterPickerWorksFromTheKeyboard) {
+    const auto press = [this](Qt::Key key) { QTest::keyClick(characters.focusWidget(), key); };
+    characters.loadPictures();
+    settings.setCharacterNumber(11);
+    table.state().GameState = 1;
+    characters.Image17Click();
+    // The focus starts on the chosen character: row 2, column 1.
+    EXPECT_EQ(characters.focusWidget(), characters.SpeedButtons[11]);
+    press(Qt::Key_Left);  // the left edge holds
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);  // and the top one
+    EXPECT_EQ(characters.focusWidget(), characters.SpeedButtons[0]);
+    for (int i = 0; i < 11; ++i) {
+        press(Qt::Key_Right);
+    }
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Down);
+    }
+    EXPECT_EQ(characters.focusWidget(), characters.SpeedButtons[54]);  // the bottom-right corner
+    press(Qt::Key_Left);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(characters.isVisible());
+    EXPECT_EQ(sent, std::vector<std::string>{"v 53\n"});
+
+    characters.Image17Click();
+    EXPECT_EQ(characters.focusWidget(), characters.SpeedButtons[53]);
+    press(Qt::Key_Up);
+    press(Qt::Key_Space);
+    EXPECT_EQ(sent.back(), "v 42\n");
+
+    characters.Image17Click();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(characters.isVisible());
+    EXPECT_EQ(sent.size(), 2u);
+}
+
 TEST_F(ChatPanelTest, ChoosingACharacterShowsStoresAndSendsIt) {
     characters.loadPictures();
     table.state().GameState = 2;
@@ -288,6 +364,37 @@ TEST_F(ChatPanelTest, VoteWindowOpensOnlyInAGameAndStartsTheChosenVote) {
     votes.Button2->click();
     EXPECT_FALSE(votes.isVisible());
     EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(ChatPanelTest, TheVoteWindowWorksFromTheKeyboard) {
+    table.state().GameState = 1;
+    table.state().SeatNames = {"me", "ali", "veli", "can"};
+    table.BitBtn1->click();
+    QApplication::setActiveWindow(&votes);
+    EXPECT_TRUE(votes.ComboBox1->hasFocus());
+    const auto tabFrom = [](QWidget* from) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    // The player box is passed over until the kind is an expulsion.
+    EXPECT_EQ(tabFrom(votes.ComboBox1), votes.Button1);
+    EXPECT_EQ(tabFrom(votes.Button1), votes.Button2);
+    votes.ComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(tabFrom(votes.ComboBox1), votes.ComboBox2);
+    EXPECT_EQ(tabFrom(votes.ComboBox2), votes.Button1);
+
+    // Enter in the kind box starts the vote: "Oylamayı Başlat" is the default button.
+    votes.ComboBox1->setCurrentIndex(2);
+    votes.ComboBox1->setFocus();
+    QTest::keyClick(votes.ComboBox1, Qt::Key_Return);
+    EXPECT_EQ(sent, std::vector<std::string>{"u 1\n"});
+    EXPECT_FALSE(votes.isVisible());
+
+    table.BitBtn1->click();
+    QTest::keyClick(votes.ComboBox1, Qt::Key_Escape);
+    EXPECT_FALSE(votes.isVisible());
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(ChatPanelTest, VoteAnnouncementsReachTheTranscript) {

@@ -1,5 +1,5 @@
 // The login window offscreen over a scripted connection: its shape and controls, Enter and the
-// picture's regions, and the remembered login.
+// picture's regions, the keyboard, the status line while logging in, and the remembered login.
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
@@ -53,11 +53,98 @@ TEST_F(LoginWindowTest, AsDesigned) {
     EXPECT_FALSE(login.mask().contains(QPoint(0, 0)));
     EXPECT_FALSE(login.mask().contains(QPoint(448, 266)));
     EXPECT_TRUE(login.mask().contains(QPoint(224, 133)));
-    for (QWidget* action : {static_cast<QWidget*>(login.BitBtn1), static_cast<QWidget*>(login.BitBtn2),
-                            static_cast<QWidget*>(login.BitBtn3), static_cast<QWidget*>(login.Label3)}) {
-        EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+    // The actions lie over their drawn places and let the mouse through to the picture.
+    for (QPushButton* action : {login.BitBtn1, login.BitBtn3, login.BitBtn2, login.Label3}) {
+        EXPECT_TRUE(action->testAttribute(Qt::WA_TransparentForMouseEvents))
+            << action->objectName().toStdString();
+    }
+    for (const zarn::lobby::LoginRegion& region : zarn::lobby::kLoginRegions) {
+        const QPoint centre(region.left + region.width / 2, region.top + region.height / 2);
+        EXPECT_EQ(login.childAt(centre), login.Image1) << region.left << "," << region.top;
     }
     EXPECT_TRUE(login.Edit1->isVisible());
+    // The status line stands clear of the boxes, the actions and the drawn tiles (from y 205).
+    const QRect status = login.StatusLabel->geometry();
+    EXPECT_TRUE(login.StatusLabel->isVisible());
+    EXPECT_TRUE(login.StatusLabel->text().isEmpty());
+    for (const QWidget* control :
+         std::initializer_list<const QWidget*>{login.Edit1, login.Edit2, login.CheckBox1, login.BitBtn1,
+                                               login.BitBtn3, login.BitBtn2, login.Label3}) {
+        EXPECT_FALSE(status.intersects(control->geometry())) << control->objectName().toStdString();
+    }
+    EXPECT_LT(status.bottom(), 205);
+    EXPECT_TRUE(login.mask().contains(status.topLeft()) && login.mask().contains(status.bottomRight()));
+}
+
+TEST_F(LoginWindowTest, TabRunsThroughTheBoxesAndTheActions) {
+    open();
+    QApplication::setActiveWindow(&login);
+    ASSERT_TRUE(login.Edit1->hasFocus());
+    const std::vector<QWidget*> chain{login.Edit2,   login.CheckBox1, login.BitBtn1, login.BitBtn3,
+                                      login.BitBtn2, login.Label3,    login.Edit1};
+    for (QWidget* next : chain) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+}
+
+TEST_F(LoginWindowTest, TheFocusedActionRunsOnEnterOrSpace) {
+    open();
+    QApplication::setActiveWindow(&login);
+    login.Label3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(login.Label3, Qt::Key_Space);
+    login.BitBtn2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(login.BitBtn2, Qt::Key_Return);
+    EXPECT_EQ(w.browser.opened, (std::vector<std::string>{"http://localhost/surum.php?s=200712091",
+                                                          "http://localhost/kayit.php"}));
+    zarn::testing::typeText(login.Edit1, QStringLiteral("ali"));
+    login.BitBtn1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(login.BitBtn1, Qt::Key_Return);
+    EXPECT_EQ(w.transport.opens, 1);
+    EXPECT_FALSE(login.BitBtn1->isEnabled());
+}
+
+TEST_F(LoginWindowTest, TheStatusLineFollowsTheAttempt) {
+    open();
+    zarn::testing::typeText(login.Edit1, QStringLiteral("ali"));
+    QTest::keyClick(login.Edit1, Qt::Key_Return);
+    EXPECT_EQ(login.StatusLabel->text(), QStringLiteral("Sunucuya bağlanılıyor..."));
+    EXPECT_EQ(login.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(login.Image1->cursor().shape(), Qt::BusyCursor);
+    // Over an action the picture keeps the busy cursor.
+    QTest::mouseMove(login.Image1, QPoint(190, 72));
+    EXPECT_EQ(login.Image1->cursor().shape(), Qt::BusyCursor);
+
+    w.transport.connect();
+    EXPECT_EQ(login.StatusLabel->text(), QStringLiteral("Giriş yapılıyor..."));
+    EXPECT_EQ(login.cursor().shape(), Qt::BusyCursor);
+
+    w.transport.receive("0\n");  // refused: its message box, and the window is idle again
+    EXPECT_EQ(w.prompts.messages.size(), 1u);
+    EXPECT_TRUE(login.StatusLabel->text().isEmpty());
+    EXPECT_NE(login.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(login.Image1->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(login.isVisible());
+
+    QTest::keyClick(login.Edit1, Qt::Key_Return);  // again; this time the server answers yes
+    EXPECT_EQ(login.StatusLabel->text(), QStringLiteral("Sunucuya bağlanılıyor..."));
+    w.transport.connect();
+    w.transport.receive("ok 01020304\n");
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_TRUE(login.StatusLabel->text().isEmpty());
+    EXPECT_NE(login.cursor().shape(), Qt::BusyCursor);
+}
+
+TEST_F(LoginWindowTest, ARefusedConnectionClearsTheStatusLine) {
+    open();
+    zarn::testing::typeText(login.Edit1, QStringLiteral("ali"));
+    QTest::keyClick(login.Edit1, Qt::Key_Return);
+    ASSERT_FALSE(login.StatusLabel->text().isEmpty());
+    w.transport.fail();
+    QApplication::processEvents();
+    EXPECT_EQ(w.prompts.messages, std::vector<std::string>{"Bağlantı hatası oluştu!"});
+    EXPECT_TRUE(login.StatusLabel->text().isEmpty());
+    EXPECT_NE(login.cursor().shape(), Qt::BusyCursor);
 }
 
 TEST_F(LoginWindowTest, EnterLogsInWithTheNormalizedName) {

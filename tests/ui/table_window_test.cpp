@@ -1,10 +1,14 @@
 // The real table window, offscreen, with a scripted connection: its start-up, its close
-// question, the board drawn from the game's lines, and the mouse on the tiles.
+// question, what it keeps between runs, the board drawn from the game's lines, the mouse on the
+// tiles and the chat's keyboard shortcut.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
+
+#include <memory>
 
 #include "app/Messages.h"
 #include "support/FakeNet.h"
@@ -96,6 +100,100 @@ TEST_F(TableWindowTest, SoundsOnlyWhileSesliIsChecked) {
                                                                zarn::app::GameSound::YourTurn}));
 }
 
+TEST_F(TableWindowTest, TheSwitchesAreKeptBetweenRuns) {
+    form.CheckBox5->click();
+    form.CheckBox3->click();
+    {
+        Form1 next(settings, prompts, sounds, &transport, &clock);
+        EXPECT_FALSE(next.CheckBox5->isChecked());
+        EXPECT_FALSE(next.CheckBox3->isChecked());
+        next.PlayGameSound(zarn::app::GameSound::Deal);  // "Sesli" is off from the start
+        EXPECT_TRUE(sounds.played.empty());
+        next.CheckBox3->click();
+    }
+    Form1 third(settings, prompts, sounds, &transport, &clock);
+    EXPECT_FALSE(third.CheckBox5->isChecked());
+    EXPECT_TRUE(third.CheckBox3->isChecked());
+}
+
+TEST_F(TableWindowTest, MaximisedUnlessAPlaceWasKept) {
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.isMaximized());  // nothing stored: the first run is maximised
+
+    form.showNormal();
+    const QRect normal(40, 30, 1020, 770);
+    form.setGeometry(normal);
+    form.close();
+    {
+        Form1 next(settings, prompts, sounds, &transport, &clock);
+        next.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(next.firstActivationDone());
+        EXPECT_FALSE(next.isMaximized());
+        EXPECT_EQ(next.geometry(), normal);
+        next.showMaximized();
+        next.close();
+    }
+    Form1 third(settings, prompts, sounds, &transport, &clock);
+    third.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(third.isMaximized());
+    EXPECT_EQ(third.normalGeometry(), normal);  // the size to come back to is kept with the state
+}
+
+TEST_F(TableWindowTest, AKeptPlaceOffEveryScreenComesBackIntoView) {
+    // Saved when a second screen stood far to the right; that screen is gone now.
+    QWidget elsewhere;
+    elsewhere.setGeometry(6000, 4000, 1000, 760);
+    settings.setWindowGeometry(zarn::app::RememberedWindow::Table,
+                               elsewhere.saveGeometry().toBase64().toStdString());
+    Form1 next(settings, prompts, sounds, &transport, &clock);
+    next.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_FALSE(next.isMaximized());  // the kept size stays...
+    EXPECT_EQ(next.size(), QSize(1000, 760));
+    EXPECT_TRUE(screen.intersects(next.frameGeometry()));  // ...but on a screen that is there
+}
+
+TEST_F(TableWindowTest, ADamagedKeptPlaceIsIgnored) {
+    settings.setWindowGeometry(zarn::app::RememberedWindow::Table, "bm90IGEgZ2VvbWV0cnk=");
+    Form1 next(settings, prompts, sounds, &transport, &clock);
+    next.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(next.isMaximized());
+}
+
+TEST_F(TableWindowTest, F6AndCtrlLPutTheFocusIntoTheChatInput) {
+    form.show();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&form);
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_F6), QKeyCombination(Qt::CTRL, Qt::Key_L)}) {
+        form.Button2->setFocus();
+        ASSERT_FALSE(form.Edit1->hasFocus());
+        QTest::keyClick(form.Button2, keys.key(), keys.keyboardModifiers());
+        EXPECT_TRUE(form.Edit1->hasFocus()) << QKeySequence(keys).toString().toStdString();
+    }
+}
+
+TEST_F(TableWindowTest, ThePartnerRackComesBackWhereTheUserLeftIt) {
+    const QPoint centred = [this] {
+        zarn::ui::Form5 partner(&form);
+        form.setWindows(nullptr, nullptr, &partner);
+        partner.ShowRackWindow(zarn::table::PartnerRackModel{});
+        const QPoint firstPlace = partner.pos();
+        partner.move(firstPlace + QPoint(-40, 45));
+        QTest::mouseClick(partner.Button1, Qt::LeftButton);
+        EXPECT_FALSE(partner.isVisible());
+        return firstPlace;
+    }();
+    zarn::ui::Form5 nextRun(&form);
+    form.setWindows(nullptr, nullptr, &nextRun);
+    nextRun.ShowRackWindow(zarn::table::PartnerRackModel{});
+    EXPECT_EQ(nextRun.pos(), centred + QPoint(-40, 45));
+}
+
 TEST_F(TableWindowTest, FirstActivationRunsOnce) {
     form.show();
     QApplication::processEvents();
@@ -128,6 +226,7 @@ TEST_F(TableWindowTest, EndOfConnectionShowsItsMessageAndCloses) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], zarn::app::messages::kEndedByAdministrator);
     EXPECT_FALSE(form.session().channel().isActive());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Zarn Okey - http://localhost - Bağlantı kesildi"));
 }
 
 TEST_F(TableWindowTest, BoardShowsTheDealAtThePlaces) {
