@@ -280,7 +280,7 @@ private:
             case Step::PickSmiley:
                 click(table.GroupBox1->SpeedButton1);
                 if (p_.smileyPicker().isVisible()) {
-                    shot("smiley-picker", &table);
+                    shot("smiley-picker", &table, &p_.smileyPicker());
                     click(p_.smileyPicker().SpeedButtons[1]);
                     next(Step::SendChat);
                 } else {
@@ -327,7 +327,7 @@ private:
                     fail("the character picker did not open");
                     break;
                 }
-                shot("character-picker", &table);
+                shot("character-picker", &table, &p_.characterPicker());
                 pictureBefore_ = own->pixmap().toImage();
                 click(p_.characterPicker().SpeedButtons[7]);
                 next(Step::WaitCharacter);
@@ -353,7 +353,7 @@ private:
                 while (vote.ComboBox1->currentIndex() < static_cast<int>(chat::VoteKind::Cancel)) {
                     QTest::keyClick(vote.ComboBox1, Qt::Key_Down);
                 }
-                shot("vote", &table);
+                shot("vote", &table, &vote);
                 votesBefore_ = w_.votes.size();
                 click(vote.Button1);  // "Oylamayı Başlat"
                 next(Step::WaitVoteResult);
@@ -403,7 +403,7 @@ private:
         if (p_.partnerRack().isVisible()) {
             // Another player finished: the partner rack window shows the winning rack.
             done.insert("saw another player's finish");
-            shot("partner-rack", &table);
+            shot("partner-rack", &table, &p_.partnerRack());
             click(p_.partnerRack().Button1);  // "Tamam"
             return;
         }
@@ -664,9 +664,15 @@ private:
         tick_.stop();
         QApplication::exit(1);
     }
-    void shot(const QString& name, QWidget* window) {
+    /// `onTop`: a window shown over `window` just now; the picture waits until it is on screen.
+    void shot(const QString& name, QWidget* window, QWidget* onTop = nullptr) {
         if (screenshots_.isEmpty()) {
             return;
+        }
+        for (QWidget* w : {window, onTop}) {
+            if (w != nullptr && w->windowHandle() != nullptr) {
+                (void)QTest::qWaitForWindowExposed(w->windowHandle(), 3000);
+            }
         }
         QApplication::processEvents();
         // On a real display the screen is grabbed, so windows on top (pickers, the rack window)
