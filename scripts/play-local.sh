@@ -56,17 +56,25 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-cat >"$workdir/settings.ini" <<INI
-[server]
-host=127.0.0.1
-port=$port
-
-[web]
-base=http://127.0.0.1
-INI
+# The local-play profile stays between runs (window places, "Sesli", the remembered name); only its
+# server address changes, since the port is new each time.
+profile_dir="${XDG_CONFIG_HOME:-$HOME/.config}/Dunravelo"
+profile="$profile_dir/ZarnOkey-local.ini"
+mkdir -p "$profile_dir"
+touch "$profile"
+chmod 600 "$profile"
+awk -v port="$port" '
+  function put_server() { print "[server]"; print "host=127.0.0.1"; print "port=" port; print "" }
+  function put_web() { print "[web]"; print "base=http://127.0.0.1"; print "" }
+  /^\[/ { section = $0 }
+  section == "[server]" || section == "[web]" { next }
+  { print }
+  END { put_server(); put_web() }
+' "$profile" >"$workdir/profile.ini"
+cat "$workdir/profile.ini" >"$profile"
 
 echo "Game server on 127.0.0.1:$port (bots fill empty seats after 2 seconds). Log in with any name."
 # In the background and waited for, so that stopping this script stops the client and the server.
-build/release/ui/zarn-okey --settings "$workdir/settings.ini" "$@" &
+build/release/ui/zarn-okey --settings "$profile" "$@" &
 client_pid=$!
 wait "$client_pid"
