@@ -2,7 +2,8 @@
 // game server (a separate process on loopback, bots on, open registration). A scripted player
 // logs in as a new user, lists the tables, creates one, sits down, plays a hand with the mouse on
 // the board until someone finishes (it finishes itself when its hand allows), chats a line with a
-// smiley, changes its character, starts a vote, stands up and lists the tables again.
+// smiley, changes its character, presses "Kalk" and stays when asked, starts a vote, stands up and
+// lists the tables again.
 //
 // The player only looks at what the windows show (the table logic's state is what the board draws)
 // and acts through mouse and key events on the widgets. Its choice of tile comes from the server's
@@ -20,8 +21,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -140,7 +141,8 @@ public:
 /// travel in the plain form the lobby's rules turn typed names into).
 std::vector<std::unique_ptr<QTcpSocket>> openWaitingTables(int port) {
     std::vector<std::unique_ptr<QTcpSocket>> guests;
-    const char* const tables[][2] = {{"ayse", "aksam-keyfi"}, {"mehmet", "cay-ocagi"}, {"zeynep", "hizli-okey"}};
+    const char* const tables[][2] = {
+        {"ayse", "aksam-keyfi"}, {"mehmet", "cay-ocagi"}, {"zeynep", "hizli-okey"}};
     for (const auto& [name, table] : tables) {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
@@ -160,7 +162,9 @@ std::vector<std::unique_ptr<QTcpSocket>> openWaitingTables(int port) {
     return guests;
 }
 
-net::WireTile faceOf(const table::TileSet& tiles, int index) { return {tiles[index].Value, tiles[index].Colour}; }
+net::WireTile faceOf(const table::TileSet& tiles, int index) {
+    return {tiles[index].Value, tiles[index].Colour};
+}
 
 /// The scripted player. Every tick it looks at the windows and does at most one thing.
 class Player {
@@ -178,6 +182,8 @@ public:
         WaitChatEcho,
         PickCharacter,
         WaitCharacter,
+        AskToStandUp,
+        DeclineToStandUp,
         StartVote,
         WaitVoteResult,
         StandUp,
@@ -303,7 +309,8 @@ private:
             case Step::WaitChatEcho:
                 for (std::size_t i = chatLinesBefore_; i < w_.chatLines.size(); ++i) {
                     const std::string& line = w_.chatLines[i];
-                    if (line.find("<deneme>") != std::string::npos && line.find("merhaba masa") != std::string::npos &&
+                    if (line.find("<deneme>") != std::string::npos &&
+                        line.find("merhaba masa") != std::string::npos &&
                         line.find(smileyCode_) != std::string::npos) {
                         const QString html = table.GroupBox1->rve1->document()->toHtml();
                         if (table.GroupBox1->rve1->toPlainText().contains(QStringLiteral("merhaba masa")) &&
@@ -337,9 +344,25 @@ private:
                 if (p_.settings().characterNumber() == 7 && !p_.characterPicker().isVisible() &&
                     table.SeatPictures[0]->pixmap().toImage() != pictureBefore_) {
                     done.insert("character chosen");
-                    next(Step::StartVote);
+                    next(Step::AskToStandUp);
                 } else if (since_.elapsed() > kActionTimeoutMs) {
                     fail("the chosen character was not shown");
+                }
+                break;
+            case Step::AskToStandUp:
+                // "Kalk" during a game asks first; this time the player stays.
+                click(table.Button2);
+                next(Step::DeclineToStandUp);
+                break;
+            case Step::DeclineToStandUp:
+                if (done.count("declined to stand up")) {
+                    if (!table.state().playing() || lobby.isVisible()) {
+                        fail("the player left the game after answering Hayır");
+                    } else {
+                        next(Step::StartVote);
+                    }
+                } else if (since_.elapsed() > kActionTimeoutMs) {
+                    fail("\"Kalk\" during the game asked nothing");
                 }
                 break;
             case Step::StartVote: {
@@ -416,7 +439,8 @@ private:
             dealsSeen_ = w_.deals;
             rearrangedThisHand_ = false;
         }
-        if (!state.playing() || state.TurnSeat != 1 || state.DrawPending || table.table().DraggedTile() != table::kNoTile) {
+        if (!state.playing() || state.TurnSeat != 1 || state.DrawPending ||
+            table.table().DraggedTile() != table::kNoTile) {
             return;
         }
         const table::TileSet& tiles = table.table().tiles();
@@ -454,7 +478,8 @@ private:
         if (state.TurnPhase != 1 || hand.total() != 15) {
             return;
         }
-        if (const std::optional<server::FinishPlan> plan = server::findFinish(hand, indicator, state.DoublesChosen)) {
+        if (const std::optional<server::FinishPlan> plan =
+                server::findFinish(hand, indicator, state.DoublesChosen)) {
             finishWith(*plan);
             return;
         }
@@ -465,9 +490,8 @@ private:
                     const int to = freeSlot({}, pos::kRowLength);
                     const int record = tiles.TileAtSlot(s);
                     dragOnBoard(centreOf(s), centreOf(to));
-                    expect("rearranging the rack", [this, record, to] {
-                        return p_.table().table().tiles()[record].Position == to;
-                    });
+                    expect("rearranging the rack",
+                           [this, record, to] { return p_.table().table().tiles()[record].Position == to; });
                     done.insert("rearranged the rack");
                     rearrangedThisHand_ = true;
                     return;
@@ -538,9 +562,8 @@ private:
     void moveTile(int from, int to) {
         const int record = p_.table().table().tiles().TileAtSlot(from);
         dragOnBoard(centreOf(from), centreOf(to));
-        expect("laying out the finish", [this, record, to] {
-            return p_.table().table().tiles()[record].Position == to;
-        });
+        expect("laying out the finish",
+               [this, record, to] { return p_.table().table().tiles()[record].Position == to; });
     }
 
     /// The first free rack slot from `first` on (wrapping) that is not in `avoid`.
@@ -548,7 +571,8 @@ private:
         const table::TileSet& tiles = p_.table().table().tiles();
         for (int i = 0; i < pos::kSlotCount; ++i) {
             const int s = (first + i) % pos::kSlotCount;
-            if (tiles.TileAtSlot(s) == table::kNoTile && std::find(avoid.begin(), avoid.end(), s) == avoid.end()) {
+            if (tiles.TileAtSlot(s) == table::kNoTile &&
+                std::find(avoid.begin(), avoid.end(), s) == avoid.end()) {
                 return s;
             }
         }
@@ -573,8 +597,8 @@ private:
     /// A left-button drag on the board, in board coordinates. Each event goes to the widget under
     /// the pointer (a tile picture passes it on to the board), as a real mouse would.
     void dragOnBoard(QPoint from, QPoint to) {
-        trace("drag " + std::to_string(from.x()) + "," + std::to_string(from.y()) + " -> " + std::to_string(to.x()) +
-              "," + std::to_string(to.y()));
+        trace("drag " + std::to_string(from.x()) + "," + std::to_string(from.y()) + " -> " +
+              std::to_string(to.x()) + "," + std::to_string(to.y()));
         QWidget* board = p_.table().Board;
         QWidget* pressed = board->childAt(from);
         if (pressed == nullptr) {
@@ -586,15 +610,19 @@ private:
         }
         mouse(pressed, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
-    void mouse(QWidget* target, QEvent::Type type, QPoint onBoard, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    void mouse(QWidget* target, QEvent::Type type, QPoint onBoard, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
         QWidget* board = p_.table().Board;
         const QPoint local = target == board ? onBoard : target->mapFrom(board, onBoard);
         QMouseEvent event(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
-    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+    static void click(QWidget* w) {
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    }
 
-    /// Boxes that come up: the stand-up question is answered "Evet"; any other box is a fault.
+    /// Boxes that come up: the stand-up question is answered "Hayır" once, then "Evet"; any other
+    /// box is a fault.
     bool handleMessageBoxes() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
@@ -602,20 +630,25 @@ private:
                 continue;
             }
             const std::string text = box->text().toStdString();
-            QAbstractButton* answer = nullptr;
-            for (QAbstractButton* b : box->buttons()) {
-                if (b->text().remove('&') == QStringLiteral("Evet") || answer == nullptr) {
-                    answer = b;
-                }
-            }
             if (text.find("Masadan kalkmak") == std::string::npos) {
                 fail("unexpected message: " + text);
-            }
-            if (answer != nullptr) {
-                click(answer);
-            } else {
                 box->close();
+                return true;
             }
+            const bool stay = current == Step::DeclineToStandUp;
+            const QString wanted = stay ? QStringLiteral("Hayır") : QStringLiteral("Evet");
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().remove('&') == wanted) {
+                    trace("answered " + wanted.toStdString());
+                    click(b);
+                    if (stay) {
+                        done.insert("declined to stand up");
+                    }
+                    return true;
+                }
+            }
+            fail("the stand-up question has no " + wanted.toStdString() + " button");
+            box->close();
             return true;
         }
         return false;
@@ -639,8 +672,8 @@ private:
     /// What the player did, printed when ZARN_E2E_TRACE is set and kept for a failure's report.
     void trace(const std::string& what) {
         const table::TableState& s = p_.table().state();
-        std::string line = what + " [seat " + std::to_string(s.TurnSeat) + " phase " + std::to_string(s.TurnPhase) +
-                           " centre " + std::to_string(s.CentreCount) + "]";
+        std::string line = what + " [seat " + std::to_string(s.TurnSeat) + " phase " +
+                           std::to_string(s.TurnPhase) + " centre " + std::to_string(s.CentreCount) + "]";
         if (qEnvironmentVariableIsSet("ZARN_E2E_TRACE")) {
             std::printf("%s\n", line.c_str());
         }
@@ -655,7 +688,8 @@ private:
         }
     }
     void fail(const std::string& why) {
-        std::string report = why + " (at step " + std::to_string(static_cast<int>(current)) + "); last actions:";
+        std::string report =
+            why + " (at step " + std::to_string(static_cast<int>(current)) + "); last actions:";
         for (std::size_t i = log_.size() > 12 ? log_.size() - 12 : 0; i < log_.size(); ++i) {
             report += "\n  " + log_[i];
         }
@@ -678,7 +712,8 @@ private:
         // On a real display the screen is grabbed, so windows on top (pickers, the rack window)
         // show as a player sees them; offscreen, the window draws itself.
         QPixmap picture;
-        if (QScreen* screen = window->screen(); screen != nullptr && QGuiApplication::platformName() != "offscreen") {
+        if (QScreen* screen = window->screen();
+            screen != nullptr && QGuiApplication::platformName() != "offscreen") {
             const QRect r = window->frameGeometry();
             picture = screen->grabWindow(0, r.x(), r.y(), r.width(), r.height());
         }
@@ -743,7 +778,8 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
         for (const char* milestone :
              {"logged in", "listed tables", "entered table", "sat and was dealt", "bots filled the seats",
               "drew from the centre", "took a discard", "discarded", "rearranged the rack", "hand finished",
-              "chat echoed with smiley", "character chosen", "vote carried", "back in the lobby", "listed tables again"}) {
+              "chat echoed with smiley", "character chosen", "declined to stand up", "vote carried",
+              "back in the lobby", "listed tables again"}) {
             EXPECT_TRUE(player.done.count(milestone)) << "not reached: " << milestone;
         }
         // Someone finished the hand: the player itself, or another whose rack the player saw.
