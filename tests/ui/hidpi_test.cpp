@@ -10,9 +10,8 @@
 
 #include <cmath>
 
-#include "support/FakeNet.h"
-#include "support/FakePorts.h"
 #include "table/BoardGeometry.h"
+#include "ui/TableWindowFixture.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -28,10 +27,8 @@ const qreal kScale = QByteArray(ZARN_TEST_SCALE).toDouble();
 
 using zarn::ui::Form1;
 
-class ZARN_SCALE_SUITE : public ::testing::Test {
+class ZARN_SCALE_SUITE : public zarn::testing::TableWindowFixture {
 protected:
-    ZARN_SCALE_SUITE() : settings(store), form(settings, prompts, sounds, &transport, &clock) {}
-
     /// Seated at seat 1 of a points game; the user starts, holding fifteen tiles.
     void startHand() {
         form.show();
@@ -42,11 +39,8 @@ protected:
         form.showNormal();
         form.setGeometry(0, 0, Form1::kDesignWidth, Form1::kDesignHeight);
         form.SetUpBoard();
-        form.session().channel().open("localhost", 27);
-        transport.connect();
-        transport.receive(
-            "o 1 030\nk ben b c d 1500 1600 1700 1800 0 0 0 0\n"
-            "t 011012022032052062072094104114124071072073074131\n");
+        connect();
+        receive(kSeatAndDeal);
     }
 
     // The mouse as the platform reports it: in device pixels, converted by Qt on the way in.
@@ -57,15 +51,6 @@ protected:
         QTest::mouseMove(window, inWindow(to));
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(to));
     }
-    static QPoint slot(int s) { return {148 + 40 * (s % 15) + 20, s < 15 ? 430 : 490}; }
-
-    zarn::testing::FakeSettings store;
-    zarn::app::ClientSettings settings;
-    zarn::testing::FakePrompts prompts;
-    zarn::testing::FakeSounds sounds;
-    zarn::testing::FakeTransport transport;
-    zarn::testing::FakeClock clock;
-    Form1 form;
 };
 
 TEST_F(ZARN_SCALE_SUITE, TheBoardKeepsItsLogicalGeometry) {

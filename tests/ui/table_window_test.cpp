@@ -13,6 +13,7 @@
 #include "app/Messages.h"
 #include "support/FakeNet.h"
 #include "support/FakePorts.h"
+#include "ui/TableWindowFixture.h"
 #include "table/BoardGeometry.h"
 #include "ui/Unit1.h"
 #include "ui/Unit5.h"
@@ -21,24 +22,14 @@ namespace {
 
 using zarn::ui::Form1;
 
-class TableWindowTest : public ::testing::Test {
+class TableWindowTest : public zarn::testing::TableWindowFixture {
 protected:
-    TableWindowTest() : settings(store), form(settings, prompts, sounds, &transport, &clock) {}
-
-    void connect() {
-        form.session().channel().open("localhost", 27);
-        transport.connect();
-    }
-    void receive(const std::string& lines) { transport.receive(lines); }
-
-    /// Seated at seat 1 of a points game from 21; the user starts, holding fifteen tiles.
     void startHand() {
         form.show();
         QApplication::processEvents();
         form.SetUpBoard();
         connect();
-        receive("o 1 030\nk ben b c d 1500 1600 1700 1800 0 0 0 0\n"
-                "t 011012022032052062072094104114124071072073074131\n");
+        receive(kSeatAndDeal);
     }
 
     // Mouse on the board, in board coordinates.
@@ -52,15 +43,6 @@ protected:
         QApplication::sendEvent(form.Board, &move);
         QTest::mouseRelease(form.Board, Qt::LeftButton, Qt::NoModifier, to);
     }
-    static QPoint slot(int s) { return {148 + 40 * (s % 15) + 20, s < 15 ? 430 : 490}; }
-
-    zarn::testing::FakeSettings store;
-    zarn::app::ClientSettings settings;
-    zarn::testing::FakePrompts prompts;
-    zarn::testing::FakeSounds sounds;
-    zarn::testing::FakeTransport transport;
-    zarn::testing::FakeClock clock;
-    Form1 form;
 };
 
 TEST_F(TableWindowTest, AsDesigned) {
