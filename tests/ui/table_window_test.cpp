@@ -13,8 +13,8 @@
 #include "app/Messages.h"
 #include "support/FakeNet.h"
 #include "support/FakePorts.h"
-#include "ui/TableWindowFixture.h"
 #include "table/BoardGeometry.h"
+#include "ui/TableWindowFixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit5.h"
 
@@ -55,16 +55,17 @@ TEST_F(TableWindowTest, AsDesigned) {
         QWidget* control;
         QRect at;
     };
-    for (const Place& p : {Place{form.Image5, {136, 400, 625, 121}}, Place{form.Image2, {280, 88, 329, 17}},
-                           Place{form.Image3, {120, 152, 17, 209}}, Place{form.Image4, {760, 152, 17, 209}},
-                           Place{form.Image6, {368, 224, 49, 57}}, Place{form.Image7, {488, 224, 49, 57}},
-                           Place{form.Image12, {493, 229, 40, 50}}, Place{form.Image8, {176, 144, 49, 57}},
-                           Place{form.Image11, {672, 144, 49, 57}}, Place{form.Image9, {176, 320, 49, 57}},
-                           Place{form.Image10, {664, 320, 49, 57}}, Place{form.Button6, {784, 400, 65, 25}},
-                           Place{form.Button3, {784, 448, 67, 25}}, Place{form.Button1, {784, 496, 65, 25}},
-                           Place{form.Button2, {8, 8, 67, 25}}, Place{form.GroupBox2, {784, 8, 201, 89}},
-                           Place{form.ShockwaveFlash1, {208, 8, 468, 60}}, Place{form.Shapes[0], {448, 320, 17, 39}},
-                           Place{form.Shapes[1], {584, 248, 39, 17}}}) {
+    for (const Place& p :
+         {Place{form.Image5, {136, 400, 625, 121}}, Place{form.Image2, {280, 88, 329, 17}},
+          Place{form.Image3, {120, 152, 17, 209}}, Place{form.Image4, {760, 152, 17, 209}},
+          Place{form.Image6, {368, 224, 49, 57}}, Place{form.Image7, {488, 224, 49, 57}},
+          Place{form.Image12, {493, 229, 40, 50}}, Place{form.Image8, {176, 144, 49, 57}},
+          Place{form.Image11, {672, 144, 49, 57}}, Place{form.Image9, {176, 320, 49, 57}},
+          Place{form.Image10, {664, 320, 49, 57}}, Place{form.Button6, {784, 400, 65, 25}},
+          Place{form.Button3, {784, 448, 67, 25}}, Place{form.Button1, {784, 496, 65, 25}},
+          Place{form.Button2, {8, 8, 67, 25}}, Place{form.GroupBox2, {784, 8, 201, 89}},
+          Place{form.ShockwaveFlash1, {208, 8, 468, 60}}, Place{form.Shapes[0], {448, 320, 17, 39}},
+          Place{form.Shapes[1], {584, 248, 39, 17}}}) {
         EXPECT_EQ(p.control->geometry(), p.at) << p.control->objectName().toStdString();
     }
     EXPECT_EQ(form.NameLabels[0]->pos(), QPoint(423, 368));
@@ -79,7 +80,7 @@ TEST_F(TableWindowTest, SoundsOnlyWhileSesliIsChecked) {
     form.CheckBox5->setChecked(true);
     form.PlayGameSound(zarn::app::GameSound::YourTurn);
     EXPECT_EQ(sounds.played, (std::vector<zarn::app::GameSound>{zarn::app::GameSound::Deal,
-                                                               zarn::app::GameSound::YourTurn}));
+                                                                zarn::app::GameSound::YourTurn}));
 }
 
 TEST_F(TableWindowTest, TheSwitchesAreKeptBetweenRuns) {
@@ -193,7 +194,8 @@ TEST_F(TableWindowTest, ClosingDuringAGameAsksFirst) {
     form.close();
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0], "Onaylayınız|" + zarn::ui::closeQuestionText().toStdString());
-    EXPECT_NE(prompts.questions[0].find("kitlenecek.\n\nÇıkmak istediğinizden emin misiniz?"), std::string::npos);
+    EXPECT_NE(prompts.questions[0].find("kitlenecek.\n\nÇıkmak istediğinizden emin misiniz?"),
+              std::string::npos);
     EXPECT_TRUE(form.isVisible());
     form.table().state().GameState = -1;
     form.close();  // not playing: no question
@@ -266,8 +268,9 @@ TEST_F(TableWindowTest, CentrePileDrawLandsWhereItWasDropped) {
     QApplication::processEvents();
     form.SetUpBoard();
     connect();
-    receive("o 2 030\nk a ben c d 1 1 1 1 0 0 0 0\n"
-            "t 011012022032052062072094104114124071072073074\np 131 3\n");
+    receive(
+        "o 2 030\nk a ben c d 1 1 1 1 0 0 0 0\n"
+        "t 011012022032052062072094104114124071072073074\np 131 3\n");
     ASSERT_EQ(form.table().state().TurnPhase, 0);
     transport.takeWritten();
     dragTo(QPoint(513, 254), slot(0));  // occupied: back, nothing sent
@@ -288,8 +291,11 @@ TEST_F(TableWindowTest, AnotherPlayersFinishShowsTheWinningRack) {
     form.setWindows(nullptr, nullptr, &partner);
     startHand();
     dragTo(slot(0), QPoint(689, 350));  // the user discards the red 1...
-    receive("p 012 3\n");              // ...the server confirms: the right neighbour's turn
-    const std::string rack = "011021031_041051061_071081091_101111121" "131000" + std::string(13, '_');
+    receive("p 012 3\n");               // ...the server confirms: the right neighbour's turn
+    const std::string rack =
+        "011021031_041051061_071081091_101111121"
+        "131000" +
+        std::string(13, '_');
     receive("p 083 4 " + rack + " 4\n");
     EXPECT_TRUE(partner.isVisible());
     EXPECT_EQ(partner.windowTitle(), QStringLiteral("Istaka - [b]"));
