@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QPixmap>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
@@ -93,10 +92,8 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
         w->setToolTipDuration(kHintHidePauseMs);
     }
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
-    geometryRestored_ = restoreStoredGeometry();
+    centreOnScreen(*this);
+    geometryRestored_ = restoreWindowPlace(*this, settings_, app::RememberedWindow::Table);
 
     // Keyboard access to the chat: F6 (or Ctrl+L) puts the focus into the chat input.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_L)}) {
@@ -122,22 +119,9 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
 Form1::~Form1() {
     // The program may end without closing this window ("Oyunu Kapat" in the lobby).
     if (activated_ && isVisible()) {
-        storeGeometry();
+        storeWindowPlace(*this, settings_, app::RememberedWindow::Table);
     }
     session_->channel().shutDown();
-}
-
-bool Form1::restoreStoredGeometry() {
-    const std::string stored = settings_.windowGeometry(app::RememberedWindow::Table);
-    if (stored.empty()) {
-        return false;
-    }
-    // restoreGeometry also brings a window whose screen has gone back onto a visible one.
-    return restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
-}
-
-void Form1::storeGeometry() {
-    settings_.setWindowGeometry(app::RememberedWindow::Table, saveGeometry().toBase64().toStdString());
 }
 
 void Form1::setWindows(Form2* login, Form3* lobby, Form5* partnerRack) {
@@ -342,7 +326,7 @@ void Form1::closeEvent(QCloseEvent* e) {
         return;
     }
     // FormClose: ShuttingDown ends every wait; the connection closes.
-    storeGeometry();
+    storeWindowPlace(*this, settings_, app::RememberedWindow::Table);
     session_->channel().shutDown();
     emit closing();
     e->accept();

@@ -153,9 +153,6 @@ private:
     void boardMouse(QEvent* e);
     void showLoginAgain(const QString& message);
     void EndConnection(char kind);
-    /// Puts back the stored window geometry; false when none is stored or it cannot be used.
-    bool restoreStoredGeometry();
-    void storeGeometry();
 
     app::ClientSettings& settings_;
     app::PromptPort& prompts_;

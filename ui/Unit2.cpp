@@ -1,10 +1,8 @@
 #include "ui/Unit2.h"
 
 #include <QBitmap>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 
 #include <utility>
 
@@ -177,9 +175,7 @@ void Form2::setStatus(const QString& text) {
 
 void Form2::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this);
     if (!activated_) {
         activated_ = true;
         flow_->prefill([this](const lobby::LoginFlow::Boxes& remembered) {

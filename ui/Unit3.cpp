@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include <utility>
 
@@ -245,19 +243,15 @@ void Form3::buildFriends() {
 void Form3::showEvent(QShowEvent* e) {
     allowLobbyClose_ = false;
     QDialog::showEvent(e);
-    // Where the user left it last; restoreGeometry keeps it on a screen that is still there.
-    const std::string stored = table_.settings().windowGeometry(app::RememberedWindow::Lobby);
-    if (stored.empty() || !restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)))) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            move(screen->availableGeometry().center() - rect().center());
-        }
+    // Where the user left it last; centred the first time.
+    if (!restoreWindowPlace(*this, table_.settings(), app::RememberedWindow::Lobby)) {
+        centreOnScreen(*this);
     }
 }
 
 void Form3::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
-    table_.settings().setWindowGeometry(app::RememberedWindow::Lobby,
-                                        saveGeometry().toBase64().toStdString());
+    storeWindowPlace(*this, table_.settings(), app::RememberedWindow::Lobby);
 }
 
 void Form3::closeEvent(QCloseEvent* e) {

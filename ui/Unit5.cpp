@@ -1,9 +1,7 @@
 #include "ui/Unit5.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHideEvent>
-#include <QScreen>
 #include <QTimer>
 
 #include "app/Text1254.h"
@@ -21,7 +19,8 @@ Form5::Form5(QWidget* table)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 128, 0));
     setPalette(pal);
-    Image1 = makePicture(this, QStringLiteral("Image1"), {24, 88, 623, 119}, QStringLiteral(":/board/rack_partner.png"));
+    Image1 = makePicture(this, QStringLiteral("Image1"), {24, 88, 623, 119},
+                         QStringLiteral(":/board/rack_partner.png"));
     Image2 = makePicture(this, QStringLiteral("Image2"), {312, 16, 40, 50}, QString());
     Button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("Tamam"), {299, 232, 75, 25});
     Button1->setFocusPolicy(Qt::StrongFocus);
@@ -64,13 +63,9 @@ void Form5::ShowRackWindow(const table::PartnerRackModel& model) {
     if (isVisible()) {
         hide();
     }
-    // Where the user left it last; restoreGeometry keeps it on a screen that is still there.
-    const std::string stored =
-        settings_ != nullptr ? settings_->windowGeometry(app::RememberedWindow::PartnerRack) : std::string();
-    if (stored.empty() || !restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)))) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            move(screen->availableGeometry().center() - rect().center());
-        }
+    // Where the user left it last; centred the first time.
+    if (settings_ == nullptr || !restoreWindowPlace(*this, *settings_, app::RememberedWindow::PartnerRack)) {
+        centreOnScreen(*this);
     }
     show();
     raise();
@@ -86,8 +81,7 @@ void Form5::showEvent(QShowEvent* e) {
 void Form5::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
     if (settings_ != nullptr) {
-        settings_->setWindowGeometry(app::RememberedWindow::PartnerRack,
-                                     saveGeometry().toBase64().toStdString());
+        storeWindowPlace(*this, *settings_, app::RememberedWindow::PartnerRack);
     }
 }
 

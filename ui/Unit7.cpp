@@ -1,11 +1,9 @@
 #include "ui/Unit7.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "app/Text1254.h"
 #include "ui/ChatPanel.h"
 #include "ui/Unit1.h"
+#include "ui/Widgets.h"
 
 namespace zarn::ui {
 
@@ -91,9 +89,7 @@ void Form7::showEvent(QShowEvent* e) {
     }
     ComboBox2->setCurrentIndex(-1);
     QDialog::showEvent(e);
-    if (const QScreen* screen = table_ != nullptr ? table_->screen() : QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    centreOnScreen(*this, table_ != nullptr ? table_->screen() : nullptr);
     ComboBox1->setFocus(Qt::OtherFocusReason);
 }
 

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 
 namespace zarn::ui {
 
@@ -40,8 +42,28 @@ void styleBoardControls(QWidget* board) {
         "QGroupBox { color: #f4f1e6; font-weight: bold; border: 1px solid rgba(255,255,255,90);"
         "  border-radius: 4px; margin-top: 8px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
-        "QTextBrowser, QLineEdit { background: #fbfaf4; color: #111; font-family: Arial, 'Liberation Sans', sans-serif;"
+        "QTextBrowser, QLineEdit { background: #fbfaf4; color: #111; font-family: Arial, 'Liberation Sans', "
+        "sans-serif;"
         "  font-size: 12px; }"));
+}
+
+void centreOnScreen(QWidget& window, const QScreen* screen) {
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen != nullptr) {
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
+}
+
+bool restoreWindowPlace(QWidget& window, const app::ClientSettings& settings, app::RememberedWindow which) {
+    const std::string stored = settings.windowGeometry(which);
+    return !stored.empty() &&
+           window.restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(stored)));
+}
+
+void storeWindowPlace(const QWidget& window, app::ClientSettings& settings, app::RememberedWindow which) {
+    settings.setWindowGeometry(which, window.saveGeometry().toBase64().toStdString());
 }
 
 }  // namespace zarn::ui

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/ClientSettings.h"
+
 namespace zarn::ui {
 
 /// A label with its top-left corner at `at`, sized to its text.
@@ -17,5 +19,13 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 QLabel* makePicture(QWidget* parent, const QString& name, QRect geometry, const QString& picture);
 /// Light text on the table's green for every label under `board`.
 void styleBoardControls(QWidget* board);
+
+/// Centres a top-level window on `screen`, or on the primary screen when none is given.
+void centreOnScreen(QWidget& window, const QScreen* screen = nullptr);
+/// Puts a window back where the user left it in the last run; false when nothing usable is stored.
+/// Qt's restoreGeometry also moves a window whose screen has gone onto one that is there.
+bool restoreWindowPlace(QWidget& window, const app::ClientSettings& settings, app::RememberedWindow which);
+/// Keeps the window's place (and maximised state) for the next run.
+void storeWindowPlace(const QWidget& window, app::ClientSettings& settings, app::RememberedWindow which);
 
 }  // namespace zarn::ui

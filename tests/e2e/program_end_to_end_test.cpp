@@ -27,6 +27,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -268,12 +269,9 @@ private:
             case Step::WaitDeal:
                 if (table.state().playing() && w_.deals > 0 && handSize() >= 14) {
                     done.insert("sat and was dealt");
-                    for (int seat = 0; seat < 4; ++seat) {
-                        if (!table.state().SeatNames[static_cast<std::size_t>(seat)].empty()) {
-                            ++seatedNames_;
-                        }
-                    }
-                    if (seatedNames_ == 4) {
+                    const auto& names = table.state().SeatNames;
+                    if (std::none_of(names.begin(), names.end(),
+                                     [](const std::string& n) { return n.empty(); })) {
                         done.insert("bots filled the seats");
                     }
                     finishesAtStart_ = w_.finishes;
@@ -731,7 +729,6 @@ private:
     std::optional<Awaited> awaiting_;
     QElapsedTimer awaitClock_;
     QElapsedTimer since_;
-    int seatedNames_ = 0;
     int finishesAtStart_ = 0;
     int discards_ = 0;
     int dealsSeen_ = 0;
