@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <sstream>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
+#include "net/Cp1254.h"
 #include "server/Ratings.h"
 #include "server/Solver.h"
 
@@ -37,10 +39,21 @@ std::string cleanChat(std::string_view text) {
     return clean;
 }
 
+// The server's own notices travel as chat lines from "<Sistem>" (no user can have that name: names
+// are lower case), with the text as a dash line, which the transcript shows in its heading style.
+std::string systemNotice(std::string_view utf8) {
+    return "s <Sistem>-" + text::wire(utf8);
+}
+
 }  // namespace
 
 Engine::Engine(EngineConfig config, AccountStore& accounts, OutputSink& sink, PasswordWork& passwords)
-    : config_(config), accounts_(accounts), sink_(sink), passwords_(passwords), rng_(config.seed) {}
+    : config_(config),
+      accounts_(accounts),
+      sink_(sink),
+      passwords_(passwords),
+      rng_(config.seed),
+      throttle_(config.loginLimits) {}
 
 Engine::~Engine() = default;
 
@@ -138,10 +151,22 @@ void Engine::schedule(std::int64_t delayMs, std::function<void()> run) {
 }
 
 void Engine::runDue() {
-    while (!timers_.empty() && timers_.top().due <= now_) {
-        Timer timer = timers_.top();
-        timers_.pop();
-        timer.run();
+    while (true) {
+        const bool timerDue = !timers_.empty() && timers_.top().due <= now_;
+        const bool clockDue = !clocks_.empty() && clocks_.begin()->first <= now_;
+        if (clockDue && (!timerDue || clocks_.begin()->first < timers_.top().due)) {
+            const std::string name = clocks_.begin()->second;
+            clocks_.erase(clocks_.begin());
+            Table& t = *tables_.at(name);  // a closed table takes its clock with it
+            t.clock.due = 0;
+            onClock(t);
+        } else if (timerDue) {
+            Timer timer = timers_.top();
+            timers_.pop();
+            timer.run();
+        } else {
+            break;
+        }
     }
 }
 
@@ -170,10 +195,14 @@ private:
 };
 
 std::optional<std::int64_t> Engine::nextDueMs() const {
-    if (timers_.empty()) {
-        return std::nullopt;
+    std::optional<std::int64_t> due;
+    if (!timers_.empty()) {
+        due = timers_.top().due;
     }
-    return timers_.top().due;
+    if (!clocks_.empty() && (!due || clocks_.begin()->first < *due)) {
+        due = clocks_.begin()->first;
+    }
+    return due;
 }
 
 void Engine::drop(ConnId id, bool closeSocket) {
@@ -220,13 +249,14 @@ bool Engine::allow(Connection& c) {
 // Entry points
 // ---------------------------------------------------------------------------------------------
 
-void Engine::connect(ConnId id) {
+void Engine::connect(ConnId id, std::string_view address) {
     const CallScope scope(*this);
     if (id >= kFirstBotId || connections_.count(id) != 0) {
         return;
     }
     auto c = std::make_unique<Connection>();
     c->id = id;
+    c->address = address;
     c->commandTokens = config_.commandBurst;
     c->chatTokens = config_.chatBurst;
     c->lastRefill = now_;
@@ -239,17 +269,46 @@ void Engine::connect(ConnId id) {
     });
 }
 
-void Engine::receiveBytes(ConnId id, std::string_view bytes) {
+// Bytes go into the connection's framer a slice at a time, never more than its cap of unprocessed
+// input, and each slice's lines are handled before the next is taken. While a password is checked
+// the lines stay unprocessed, so the cap is reached and the rest is left with the caller: the
+// program then stops reading that socket, and TCP holds the sender back.
+std::size_t Engine::receiveBytes(ConnId id, std::string_view bytes) {
     const CallScope scope(*this);
-    Connection* c = find(id);
-    if (c == nullptr || c->bot) {
-        return;
-    }
-    c->framer.append(bytes);
+    std::size_t taken = 0;
     while (true) {
-        c = find(id);
-        if (c == nullptr) {
-            break;
+        drainInput(id);
+        Connection* c = find(id);
+        if (c == nullptr || c->bot) {
+            return bytes.size();  // gone: the rest is of no use
+        }
+        const std::size_t room = inputRoom(id);
+        if (taken == bytes.size() || room == 0) {
+            return taken;
+        }
+        const std::string_view slice = bytes.substr(taken, room);
+        c->framer.append(slice);
+        c->unread += slice.size();
+        taken += slice.size();
+    }
+}
+
+std::size_t Engine::inputRoom(ConnId id) const {
+    const Connection* c = find(id);
+    if (c == nullptr || c->bot) {
+        return config_.maxPendingInput;
+    }
+    // Room for at least one whole line, or a connection could wait for one forever.
+    const std::size_t cap = std::max(config_.maxPendingInput, config_.maxLineLength + 2);
+    return c->unread < cap ? cap - c->unread : 0;
+}
+
+// Handles the complete lines in the connection's framer, unless a password check holds them.
+void Engine::drainInput(ConnId id) {
+    while (true) {
+        Connection* c = find(id);
+        if (c == nullptr || c->bot || c->stage == Connection::Stage::Verifying) {
+            return;
         }
         const std::optional<std::string_view> line = c->framer.nextLine();
         if (!line) {
@@ -257,8 +316,9 @@ void Engine::receiveBytes(ConnId id, std::string_view bytes) {
                 push(id, "z 3");
                 drop(id, true);
             }
-            break;
+            return;
         }
+        c->unread -= line->size() + 1;
         const std::string text(*line);
         receive(id, text);
     }
@@ -273,13 +333,21 @@ void Engine::receive(ConnId id, std::string_view line) {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
-    if (line.empty()) {
-        return;
-    }
     if (line.size() > config_.maxLineLength) {
         flushHeld(*c);
         push(id, "z 3");
         drop(id, true);
+        return;
+    }
+    if (line.empty()) {
+        // An empty line is no command, but it is a line: it costs from the command bucket, and
+        // before a login it breaks the rule that a login comes first.
+        if (!allow(*c)) {
+            push(id, "z 3");
+            drop(id, true);
+        } else if (c->stage == Connection::Stage::Greeting) {
+            drop(id, true);
+        }
         return;
     }
     // The client sends its next command only after reading the last answer, so held lines may go
@@ -300,6 +368,9 @@ void Engine::receive(ConnId id, std::string_view line) {
             c->waiting.emplace_back(line);
         }
         return;
+    }
+    if (c->stage == Connection::Stage::In) {
+        comeBack(*c);
     }
     handle(*c, line);
 }
@@ -322,6 +393,7 @@ void Engine::passwordDone(std::uint64_t ticket, const PasswordResult& result) {
     }
     const ConnId id = it->second;
     tickets_.erase(it);
+    throttle_.finished(ticket, result.ok, now_);
     Connection* c = find(id);
     if (c == nullptr || c->stage != Connection::Stage::Verifying || c->ticket != ticket) {
         return;
@@ -348,6 +420,9 @@ void Engine::passwordDone(std::uint64_t ticket, const PasswordResult& result) {
             break;
         }
         handle(*again, line);
+    }
+    if (depth_ == 1) {
+        drainInput(id);  // bytes that came meanwhile (an inline check is inside a drain already)
     }
 }
 
@@ -463,12 +538,19 @@ void Engine::onLogin(Connection& c, const cmd::Login& login) {
         refuseLogin(c);
         return;
     }
+    // Hashing is bounded: a login over the bounds is refused at once rather than queued.
+    if (throttle_.admit(login.name, c.address, login.digest, account.has_value(), now_) !=
+        LoginThrottle::Verdict::Hash) {
+        refuseLogin(c);
+        return;
+    }
     job.digest = login.digest;
     c.name = login.name;
     c.creating = !account.has_value();
     c.stage = Connection::Stage::Verifying;
     c.ticket = nextTicket_++;
     tickets_[c.ticket] = c.id;
+    throttle_.started(c.ticket, login.name, c.address, login.digest, account.has_value());
     if (const std::optional<PasswordResult> result = passwords_.submit(c.ticket, job)) {
         passwordDone(c.ticket, *result);
     }
@@ -706,24 +788,39 @@ void Engine::onChat(Connection& c, const cmd::Chat& chat) {
     c.chatTokens -= 1.0;
     const std::string text = cleanChat(chat.text);
     const std::string out = line::chat(c.name, text);
+    // "name: message" naming a user is private: it goes to the sender and that user only, at this
+    // table or wherever the user is online; to a user who is not online it goes nowhere, and the
+    // sender alone is told so. It never reaches the table as public chat.
+    const std::size_t colon = text.find(": ");
+    if (colon != std::string::npos && colon > 0 && isValidName(std::string_view(text).substr(0, colon))) {
+        const std::string recipient = text.substr(0, colon);
+        ConnId to = 0;
+        if (c.table != nullptr) {
+            for (ConnId id : c.table->users) {
+                const Connection* user = find(id);
+                if (user != nullptr && user->name == recipient) {
+                    to = id;
+                }
+            }
+        }
+        if (const auto online = online_.find(recipient); to == 0 && online != online_.end()) {
+            to = online->second;
+        }
+        if (to != 0) {
+            push(c.id, out);
+            if (to != c.id) {
+                push(to, out);
+            }
+            return;
+        }
+        if (recipient.compare(0, kBotPrefix.size(), kBotPrefix) == 0 || accounts_.find(recipient)) {
+            push(c.id, systemNotice(recipient + " şu anda bağlı değil; özel mesajınız iletilmedi."));
+            return;
+        }
+    }
     if (c.table == nullptr) {
         push(c.id, out);
         return;
-    }
-    // "name: message" to someone at the table goes to the two of them only.
-    const std::size_t colon = text.find(": ");
-    if (colon != std::string::npos && colon > 0) {
-        const std::string recipient = text.substr(0, colon);
-        for (ConnId id : c.table->users) {
-            const Connection* user = find(id);
-            if (user != nullptr && user->name == recipient) {
-                push(c.id, out);
-                if (id != c.id) {
-                    push(id, out);
-                }
-                return;
-            }
-        }
     }
     toUsers(*c.table, out);
 }
@@ -786,12 +883,14 @@ void Engine::onMove(Connection& c, const Command& move) {
         if (!drawn.tile) {
             // The centre ran out: nobody gets the tile, and the hand is dealt again, started by
             // the player who found the centre empty.
+            noteOwnMove(*t, c);
             toSeated(*t, line::move(std::nullopt, '1'));
             game.deal(rng_, s);
             sendDeal(*t);
             armTurn(*t);
             return;
         }
+        noteOwnMove(*t, c);
         for (ConnId id : t->seats) {
             push(id, line::move(id == c.id ? drawn.tile : std::nullopt, '1'));
         }
@@ -802,6 +901,7 @@ void Engine::onMove(Connection& c, const Command& move) {
             refuse(c, 'p');
             return;
         }
+        noteOwnMove(*t, c);
         toSeated(*t, line::move(take->tile, '2'));
         return;
     }
@@ -810,6 +910,7 @@ void Engine::onMove(Connection& c, const Command& move) {
             refuse(c, 'p');
             return;
         }
+        noteOwnMove(*t, c);
         toSeated(*t, line::move(discard->tile, '3'));
         armTurn(*t);
         return;
@@ -831,6 +932,7 @@ void Engine::onMove(Connection& c, const Command& move) {
         refuse(c, 'p');
         return;
     }
+    noteOwnMove(*t, c);
     toSeated(*t, line::finish(finish.tile, finish.rack, finish.slot));
     toSeated(*t, line::scores(game.scores()));
     if (game.over()) {
@@ -914,8 +1016,9 @@ void Engine::onVoteAnswer(Connection& c, const cmd::VoteAnswer& answer) {
     decideVote(*t);
 }
 
-// A vote passes with more than half of the seated people (the player to be expelled not counted);
-// it fails as soon as that can no longer happen.
+// A vote passes with more than half of the seated people who may vote (the player to be expelled
+// and bots do not), and never on one voice while another person sits at the table: so two people
+// with two bots cannot expel one another. It fails as soon as it can no longer pass.
 void Engine::decideVote(Table& t) {
     if (!t.vote || !t.game) {
         return;
@@ -924,20 +1027,29 @@ void Engine::decideVote(Table& t) {
     const auto voters = static_cast<int>(vote.eligible.size());
     const auto yes = static_cast<int>(vote.yes.size());
     const auto no = static_cast<int>(vote.no.size());
-    if ((voters - no) * 2 <= voters) {
+    const auto people = static_cast<int>(std::count_if(t.seats.begin(), t.seats.end(), [this](ConnId id) {
+        const Connection* seated = find(id);
+        return seated != nullptr && !seated->bot;
+    }));
+    const int needed = std::max(voters / 2 + 1, people >= 2 ? 2 : 1);
+    if (voters - no < needed) {
         t.vote.reset();
         return;
     }
-    if (yes * 2 <= voters) {
+    if (yes < needed) {
         return;
     }
     const Vote passed = vote;
     t.vote.reset();
     if (passed.kind == '0') {
-        // The expelled player's points are shared out: that player ends the game with none.
+        // The expelled player's points are shared out: that player ends the game with none. Only
+        // the expulsion of a person that a second person approved is rated: expelling a bot, or a
+        // vote carried by one voice, changes nobody's rating.
+        const Connection* target = find(t.seats[static_cast<std::size_t>(passed.targetSeat)]);
+        const bool rated = target != nullptr && !target->bot && yes >= 2;
         t.game->scores()[static_cast<std::size_t>(passed.targetSeat)] = 0;
         toSeated(t, "u 4");
-        endGame(t, true);
+        endGame(t, rated);
     } else if (passed.kind == '1') {
         toSeated(t, "u 6");
         endGame(t, false);
@@ -999,6 +1111,8 @@ void Engine::leaveTable(Connection& c) {
     t = it->second.get();
     if (t->vote) {
         t->vote->eligible.erase(c.id);
+        t->vote->yes.erase(c.id);
+        t->vote->no.erase(c.id);
         decideVote(*t);
     }
     toUsers(*t, "c " + c.name);
@@ -1012,6 +1126,7 @@ void Engine::leaveTable(Connection& c) {
 }
 
 void Engine::closeTable(Table& t) {
+    setClock(t, 0);
     const std::vector<ConnId> users = t.users;
     for (ConnId id : users) {
         if (Connection* user = find(id)) {
@@ -1094,6 +1209,8 @@ void Engine::startGame(Table& t) {
     t.game.emplace(t.paired, kStartPoints[static_cast<std::size_t>(t.pointsIndex)]);
     t.vote.reset();
     t.lastRackShow.fill(0);
+    t.timeouts.fill(0);
+    t.standIn.fill(false);
     toSeated(t, line::gameStart(names, ratings, characters));
     t.game->start(rng_);
     sendDeal(t);
@@ -1101,38 +1218,133 @@ void Engine::startGame(Table& t) {
 }
 
 void Engine::sendDeal(Table& t) {
+    t.firstTurn.fill(true);
     for (int s = 0; s < 4; ++s) {
         push(t.seats[static_cast<std::size_t>(s)], line::deal(t.game->indicator(), t.game->rack(s).tiles()));
     }
 }
 
-// A new turn: a person gets the turn time-out; bots are woken by the lines they receive.
+// A new turn. A person's turn gets the table's one clock (bots are woken by the lines they receive).
 void Engine::armTurn(Table& t) {
-    const std::uint64_t serial = ++t.turnSerial;
+    ++t.turnSerial;
+    armClock(t);
+}
+
+void Engine::armClock(Table& t) {
+    t.clock = Table::Clock{-1, 0, 0, false, t.clock.due};
+    setClock(t, 0);
     if (!t.game || !t.game->handRunning()) {
         return;
     }
     const int s = t.game->turn();
     const Connection* player = find(t.seats[static_cast<std::size_t>(s)]);
-    if (player == nullptr || player->bot || config_.turnTimeoutMs <= 0) {
+    if (player == nullptr || player->bot) {
         return;
     }
-    const std::string name = t.name;
-    schedule(config_.turnTimeoutMs, [this, name, serial, s] {
-        const auto it = tables_.find(name);
-        if (it == tables_.end() || it->second->turnSerial != serial || !it->second->game) {
-            return;
-        }
-        Table& table = *it->second;
-        Connection* idle = find(table.seats[static_cast<std::size_t>(s)]);
-        if (idle == nullptr || idle->bot) {
-            return;
-        }
-        // The idle player's own game ends ("Oyun bitti." on that client); the others play on.
-        push(idle->id, "u 6");
-        idle->seat = -1;
-        vacateSeat(table, s);
-    });
+    t.clock.seat = s;
+    if (t.standIn[static_cast<std::size_t>(s)]) {
+        // The person is away: the server plays the turn after a bot's thinking time.
+        t.clock.standIn = true;
+        setClock(t, now_ + thinkingTime());
+        return;
+    }
+    if (config_.turnTimeoutMs <= 0) {
+        return;
+    }
+    // Each player's first turn of a hand is longer: the others are still reading the finished hand.
+    const bool first = std::exchange(t.firstTurn[static_cast<std::size_t>(s)], false);
+    const std::int64_t limit = config_.turnTimeoutMs + (first ? std::max(0, config_.firstTurnExtraMs) : 0);
+    t.clock.deadline = now_ + limit;
+    const std::int64_t lead = std::min<std::int64_t>(config_.turnWarningMs, limit / 2);
+    t.clock.warnAt = lead > 0 ? t.clock.deadline - lead : 0;
+    setClock(t, t.clock.warnAt != 0 ? t.clock.warnAt : t.clock.deadline);
+}
+
+// Moves the table's one entry in clocks_ (0: none).
+void Engine::setClock(Table& t, std::int64_t due) {
+    if (t.clock.due != 0) {
+        clocks_.erase({t.clock.due, t.name});
+    }
+    t.clock.due = due;
+    if (due != 0) {
+        clocks_.emplace(due, t.name);
+    }
+}
+
+// The table's clock is due: the warning, the time-out, or a turn the server plays for an absent person.
+void Engine::onClock(Table& t) {
+    const int s = t.clock.seat;
+    if (s < 0 || !t.game || !t.game->handRunning() || t.game->turn() != s) {
+        return;
+    }
+    const Connection* person = find(t.seats[static_cast<std::size_t>(s)]);
+    if (person == nullptr || person->bot) {
+        return;
+    }
+    if (t.clock.standIn) {
+        playFor(t, s);
+        return;
+    }
+    if (t.clock.warnAt != 0 && now_ < t.clock.deadline) {
+        t.clock.warnAt = 0;
+        const std::int64_t seconds = (t.clock.deadline - now_ + 999) / 1000;
+        push(person->id, systemNotice("Sıra sizde: " + std::to_string(seconds) +
+                                      " saniye içinde oynamazsanız bu hamlenizi sistem yapacak."));
+        setClock(t, t.clock.deadline);
+        return;
+    }
+    int& timeouts = t.timeouts[static_cast<std::size_t>(s)];
+    if (++timeouts >= config_.timeoutsBeforeStandIn) {
+        t.standIn[static_cast<std::size_t>(s)] = true;
+        push(person->id, systemNotice("Üst üste " + std::to_string(timeouts) +
+                                      " kez süreniz doldu; dönene kadar yerinize sistem oynayacak. "
+                                      "Döndüğünüzde bir şey yazmanız yeter."));
+    }
+    playFor(t, s);
+}
+
+// Plays the turn of a person: a draw from the centre unless the rack is full already, then the
+// discard a bot would make. Everyone sees the same lines as if the person had sent the moves.
+void Engine::playFor(Table& t, int s) {
+    Connection* person = find(t.seats[static_cast<std::size_t>(s)]);
+    if (person == nullptr || !t.game) {
+        return;
+    }
+    const std::uint64_t serial = t.turnSerial;
+    playingFor_ = true;
+    if (!t.game->mustDiscard()) {
+        onMove(*person, Command{cmd::Draw{}});
+    }
+    // A draw that found the centre empty has dealt the hand again: this turn is over.
+    if (t.turnSerial == serial && t.game && t.game->handRunning() && t.game->turn() == s &&
+        t.game->mustDiscard()) {
+        const Game& game = *t.game;
+        const net::WireTile tile =
+            BotBrain::leastUseful(game.rack(s), okeyFor(game.indicator()), game.doubles(s));
+        onMove(*person, Command{cmd::Discard{tile}});
+    }
+    playingFor_ = false;
+}
+
+// A move the person made: the run of time-outs is over.
+void Engine::noteOwnMove(Table& t, const Connection& c) {
+    if (!playingFor_ && !c.bot && c.seat >= 0) {
+        t.timeouts[static_cast<std::size_t>(c.seat)] = 0;
+    }
+}
+
+// Any command from a person the server plays for gives the seat back. One more time-out, though,
+// and the server plays it again.
+void Engine::comeBack(Connection& c) {
+    Table* t = c.table;
+    if (t == nullptr || c.seat < 0 || !t->standIn[static_cast<std::size_t>(c.seat)]) {
+        return;
+    }
+    t->standIn[static_cast<std::size_t>(c.seat)] = false;
+    t->timeouts[static_cast<std::size_t>(c.seat)] = std::max(0, config_.timeoutsBeforeStandIn - 1);
+    if (t->clock.seat == c.seat && t->clock.standIn) {
+        armClock(*t);
+    }
 }
 
 void Engine::endGame(Table& t, bool rated) {
@@ -1161,6 +1373,7 @@ void Engine::endGame(Table& t, bool rated) {
     t.game.reset();
     t.vote.reset();
     ++t.turnSerial;
+    armClock(t);  // no game: the clock stops
     const std::array<ConnId, 4> seats = t.seats;
     t.seats.fill(0);
     for (ConnId id : seats) {
@@ -1181,6 +1394,11 @@ void Engine::endGame(Table& t, bool rated) {
 void Engine::vacateSeat(Table& t, int s) {
     t.seats[static_cast<std::size_t>(s)] = 0;
     t.lastRackShow[static_cast<std::size_t>(s)] = 0;
+    t.timeouts[static_cast<std::size_t>(s)] = 0;
+    t.standIn[static_cast<std::size_t>(s)] = false;
+    if (t.clock.seat == s) {
+        armClock(t);  // a bot takes the turn below; no clock for it
+    }
     if (!t.game) {
         return;
     }
@@ -1215,18 +1433,22 @@ void Engine::vacateSeat(Table& t, int s) {
     scheduleBot(bot);
 }
 
+// A bot's time for one command: between half and one and a half times the configured delay.
+std::int64_t Engine::thinkingTime() {
+    if (config_.botMoveDelayMs <= 0) {
+        return 0;
+    }
+    return config_.botMoveDelayMs / 2 +
+           static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(config_.botMoveDelayMs));
+}
+
 void Engine::scheduleBot(Connection& c) {
     if (c.botScheduled || !c.brain->wantsToAct() || c.brain->refusals() > 20) {
         return;
     }
     c.botScheduled = true;
-    std::int64_t delay = 0;
-    if (config_.botMoveDelayMs > 0) {
-        delay = config_.botMoveDelayMs / 2 +
-                static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(config_.botMoveDelayMs));
-    }
     const ConnId id = c.id;
-    schedule(delay, [this, id] {
+    schedule(thinkingTime(), [this, id] {
         Connection* bot = find(id);
         if (bot == nullptr) {
             return;

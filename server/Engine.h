@@ -28,6 +28,7 @@
 #include "server/BotBrain.h"
 #include "server/Commands.h"
 #include "server/Game.h"
+#include "server/LoginThrottle.h"
 #include "server/Passwords.h"
 
 namespace zarn::server {
@@ -53,8 +54,14 @@ struct EngineConfig {
     int botFillDelayMs = -1;
     /// A bot's thinking time per command: between half and one and a half times this.
     int botMoveDelayMs = 900;
-    /// A person who lets a turn run this long is taken out of the game.
+    /// The turn clock of a person (see docs/server.md): a turn that runs this long is played for the
+    /// person (a draw and the discard a bot would make); the first turn of a hand gets the extra time
+    /// on top; the person is warned once this long before the end (at most half the turn); after
+    /// this many time-outs in a row the server plays that seat until the person sends any command.
     int turnTimeoutMs = 90'000;
+    int firstTurnExtraMs = 30'000;
+    int turnWarningMs = 15'000;
+    int timeoutsBeforeStandIn = 3;
     int voteTimeoutMs = 30'000;
     int voteIntervalMs = 60'000;
     /// A connection that has not logged in by then is closed.
@@ -62,6 +69,11 @@ struct EngineConfig {
     int maxFailedLogins = 5;
     int quietAfterReplyMs = 100;
     std::size_t maxLineLength = 1024;
+    /// Received bytes not yet processed (lines that wait for a password check, a partial line) that
+    /// a connection may have; beyond them receiveBytes takes no more until the engine catches up.
+    std::size_t maxPendingInput = 8 * 1024;
+    /// Bounds on password hashing (see LoginThrottle).
+    LoginLimits loginLimits;
     /// Every command: a bucket of this many, refilled at this rate; overflowing it ends the connection.
     int commandBurst = 40;
     int commandsPerSecond = 20;
@@ -83,9 +95,14 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    void connect(ConnId id);
-    /// Received bytes, cut into lines here (with the line cap).
-    void receiveBytes(ConnId id, std::string_view bytes);
+    /// A new connection; `address` is the peer's address (empty when unknown), for the login limits.
+    void connect(ConnId id, std::string_view address = {});
+    /// Received bytes, cut into lines here (with the line cap). Returns how many bytes were taken:
+    /// fewer than given when the connection's unprocessed input is at its cap (while a password is
+    /// checked); the caller keeps the rest and offers it again once inputRoom says there is room.
+    std::size_t receiveBytes(ConnId id, std::string_view bytes);
+    /// How many more bytes receiveBytes would take from the connection now.
+    std::size_t inputRoom(ConnId id) const;
     /// One received line without its line feed.
     void receive(ConnId id, std::string_view line);
     /// The peer is gone.
@@ -114,6 +131,10 @@ public:
     std::size_t connectionCount() const { return connections_.size(); }
     /// Bot commands the engine refused; a sound bot never makes one.
     int botRefusals() const { return botRefusals_; }
+    /// Scheduled work waiting for its time: timers plus the tables' turn clocks (one per table at most).
+    std::size_t pendingTimers() const { return timers_.size() + clocks_.size(); }
+    /// Password jobs submitted and not yet done.
+    int passwordJobsInFlight() const { return throttle_.jobsInFlight(); }
 
 private:
     struct Table;
@@ -129,7 +150,9 @@ private:
         bool bot = false;
         enum class Stage { Greeting, Verifying, In } stage = Stage::Greeting;
         bool closing = false;
+        std::string address;
         net::LineFramer framer;
+        std::size_t unread = 0;  // bytes in the framer not yet taken out as lines
         std::string name;
         int rating = kStartingRating;
         bool gold = false;
@@ -167,6 +190,17 @@ private:
         std::int64_t lastVoteAt = 0;
         bool voted = false;
         std::array<std::int64_t, 4> lastRackShow{};
+        // The turn clock: one deadline per table, for the person whose turn it is.
+        struct Clock {
+            int seat = -1;
+            std::int64_t deadline = 0;
+            std::int64_t warnAt = 0;  // 0: warned already (or no warning)
+            bool standIn = false;     // the server plays this turn for the person
+            std::int64_t due = 0;     // the entry in clocks_, 0 for none
+        } clock;
+        std::array<int, 4> timeouts{};    // time-outs in a row, per seat
+        std::array<bool, 4> standIn{};    // the server plays the seat until the person is back
+        std::array<bool, 4> firstTurn{};  // the seat has not had its turn in this hand yet
     };
     struct Timer {
         std::int64_t due;
@@ -191,6 +225,7 @@ private:
     class CallScope;
     void drop(ConnId id, bool closeSocket);
     bool allow(Connection& c);
+    void drainInput(ConnId id);
 
     // Commands.
     void handle(Connection& c, std::string_view line);
@@ -225,11 +260,18 @@ private:
     void startGame(Table& t);
     void sendDeal(Table& t);
     void armTurn(Table& t);
+    void armClock(Table& t);
+    void setClock(Table& t, std::int64_t due);
+    void onClock(Table& t);
+    void playFor(Table& t, int seat);
+    void noteOwnMove(Table& t, const Connection& c);
+    void comeBack(Connection& c);
     void endGame(Table& t, bool rated);
     void vacateSeat(Table& t, int seat);
     bool hasSeatedPerson(const Table& t) const;
     void decideVote(Table& t);
     void scheduleBot(Connection& c);
+    std::int64_t thinkingTime();
 
     EngineConfig config_;
     AccountStore& accounts_;
@@ -239,6 +281,8 @@ private:
     std::int64_t now_ = 0;
     std::uint64_t timerOrder_ = 0;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
+    std::set<std::pair<std::int64_t, std::string>> clocks_;  // (due, table name), one per table
+    LoginThrottle throttle_;
     std::unordered_map<ConnId, std::unique_ptr<Connection>> connections_;
     std::vector<ConnId> closed_;
     std::map<std::string, std::unique_ptr<Table>> tables_;
@@ -251,6 +295,7 @@ private:
     std::uint64_t voteSerial_ = 0;
     int botRefusals_ = 0;
     int depth_ = 0;
+    bool playingFor_ = false;  // a move made by the turn clock, not by the person
 };
 
 }  // namespace zarn::server

@@ -10,6 +10,9 @@ namespace zarn::server {
 namespace {
 // A peer that leaves this much unread is not reading at all: it is cut off.
 constexpr qint64 kMaxUnwritten = 1 << 20;
+// Received bytes a socket holds for the engine. When they are not taken (the engine's own cap is
+// reached), Qt stops reading from the system, and TCP makes the sender wait.
+constexpr qint64 kReadBuffer = 64 * 1024;
 }  // namespace
 
 NetworkServer::NetworkServer(EngineConfig config, AccountStore& accounts, int maxConnections, QObject* parent)
@@ -51,25 +54,36 @@ void NetworkServer::accept() {
         }
         const ConnId id = nextId_++;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setReadBufferSize(kReadBuffer);
         sockets_.insert(id, socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { readFrom(id); });
         // Queued: a close that the engine asks for must not call back into it.
         connect(
             socket, &QTcpSocket::disconnected, this, [this, id] { gone(id); }, Qt::QueuedConnection);
         engine_->tick(now());
-        engine_->connect(id);
+        engine_->connect(id, socket->peerAddress().toString().toStdString());
         settle();
     }
 }
 
+// Takes what the engine has room for; the rest stays in the socket's bounded buffer, and the socket
+// is read again once the engine has caught up (see settle).
 void NetworkServer::readFrom(ConnId id) {
     QTcpSocket* socket = sockets_.value(id);
     if (socket == nullptr) {
         return;
     }
-    const QByteArray bytes = socket->readAll();
     engine_->tick(now());
-    engine_->receiveBytes(id, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const qint64 room = static_cast<qint64>(engine_->inputRoom(id));
+    if (room > 0) {
+        const QByteArray bytes = socket->peek(std::min(room, socket->bytesAvailable()));
+        const std::size_t taken = engine_->receiveBytes(
+            id, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        socket->skip(static_cast<qint64>(taken));
+    }
+    if (socket->bytesAvailable() > 0 && engine_->inputRoom(id) == 0) {
+        stalled_.insert(id);
+    }
     settle();
 }
 
@@ -143,6 +157,19 @@ std::optional<PasswordResult> NetworkServer::submit(std::uint64_t ticket, const 
 
 void NetworkServer::settle() {
     writeOut();
+    // Sockets whose input waited for the engine are read again, from the event loop, once there is room.
+    for (auto it = stalled_.begin(); it != stalled_.end();) {
+        if (!sockets_.contains(*it)) {
+            it = stalled_.erase(it);
+        } else if (engine_->inputRoom(*it) > 0) {
+            const ConnId id = *it;
+            it = stalled_.erase(it);
+            QMetaObject::invokeMethod(
+                this, [this, id] { readFrom(id); }, Qt::QueuedConnection);
+        } else {
+            ++it;
+        }
+    }
     const std::optional<std::int64_t> due = engine_->nextDueMs();
     if (!due) {
         tick_.stop();

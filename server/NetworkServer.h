@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <memory>
@@ -54,6 +55,7 @@ private:
     QHash<ConnId, QByteArray> unsent_;
     std::vector<ConnId> dirty_;
     std::vector<ConnId> closing_;
+    QSet<ConnId> stalled_;  // input waits in the socket until the engine has room
     ConnId nextId_ = 1;
     int maxConnections_;
     std::unique_ptr<Engine> engine_;

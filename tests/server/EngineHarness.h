@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +23,30 @@ public:
     std::set<ConnId> closed;
 };
 
+/// Runs password jobs at once, or, when `deferred`, keeps them until the test finishes them: a queue
+/// of checks that the test controls.
+class ScriptedPasswordWork final : public PasswordWork {
+public:
+    bool deferred = false;
+    std::deque<std::pair<std::uint64_t, PasswordJob>> queued;
+
+    std::optional<PasswordResult> submit(std::uint64_t ticket, const PasswordJob& job) override {
+        if (!deferred) {
+            return runPasswordJob(job);
+        }
+        queued.emplace_back(ticket, job);
+        return std::nullopt;
+    }
+    /// Runs the queued jobs in order and hands their results to the engine.
+    void finishAll(Engine& engine) {
+        while (!queued.empty()) {
+            const auto [ticket, job] = queued.front();
+            queued.pop_front();
+            engine.passwordDone(ticket, runPasswordJob(job));
+        }
+    }
+};
+
 inline EngineConfig testConfig() {
     EngineConfig config;
     config.openRegistration = true;
@@ -33,15 +58,15 @@ inline EngineConfig testConfig() {
 
 class Harness {
     std::unique_ptr<AccountStore> store_;
-    InlinePasswordWork work_;
 
 public:
+    ScriptedPasswordWork passwords;
     RecordingSink sink;
     Engine engine;
 
     explicit Harness(EngineConfig config = testConfig())
         : store_(AccountStore::open(":memory:", false, nullptr)),
-          engine(config, *store_, sink, work_),
+          engine(config, *store_, sink, passwords),
           addends_(config.tokenAddends) {}
 
     AccountStore& store() { return *store_; }
@@ -68,6 +93,13 @@ public:
         now_ += ms;
         engine.tick(now_);
     }
+    std::int64_t now() const { return now_; }
+    /// A new connection from `address`; nothing is sent yet.
+    ConnId connect(const std::string& address = {}) {
+        const ConnId id = nextId_++;
+        engine.connect(id, address);
+        return id;
+    }
 
     static std::string digestFor(const std::string& password) {
         std::string digest(64, '0');
@@ -78,10 +110,11 @@ public:
     }
 
     /// Connects and logs in; the login reply is taken.
-    ConnId login(const std::string& name, const std::string& password = "parola") {
-        const ConnId id = nextId_++;
-        engine.connect(id);
+    ConnId login(const std::string& name, const std::string& password = "parola",
+                 const std::string& address = {}) {
+        const ConnId id = connect(address);
         send(id, "a " + name + ' ' + digestFor(password));
+        passwords.finishAll(engine);
         const std::string reply = one(id);
         EXPECT_EQ(reply.substr(0, 3), "ok ") << name;
         std::array<std::uint8_t, 4> token{};

@@ -310,36 +310,6 @@ TEST(GameRules, ScoresNeverGoBelowZero) {
     EXPECT_TRUE(game.over());
 }
 
-class GameWithBots : public ::testing::Test {
-protected:
-    static EngineConfig config() {
-        EngineConfig c = testing::testConfig();
-        c.botFillDelayMs = 1000;
-        c.turnTimeoutMs = 5000;
-        return c;
-    }
-    Harness h{config()};
-};
-
-TEST_F(GameWithBots, AnIdlePlayerIsTakenOutAndABotPlaysOn) {
-    const std::array<ConnId, 4> ids = h.fullTable("masa");  // the game started at 0, now is 1000
-    h.advance(3999);
-    EXPECT_TRUE(h.take(ids[0]).empty());
-    h.advance(1);
-    const std::vector<std::string> idle = h.take(ids[0]);
-    ASSERT_FALSE(idle.empty());
-    EXPECT_EQ(idle.front(), "u 6");
-    EXPECT_EQ(h.engine.seatNames("masa")[0].substr(0, 4), "bot+");
-    // The bot took the turn at once (no thinking time in tests): the next player's turn now.
-    const std::vector<std::string> seen = h.take(ids[1]);
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen[0].substr(0, 6), "g bot+");
-    EXPECT_EQ(seen.back().substr(0, 2), "p ");
-    EXPECT_EQ(seen.back().back(), '3');
-    EXPECT_EQ(h.engine.game("masa")->turn(), 1);
-    EXPECT_EQ(h.engine.botRefusals(), 0);
-}
-
 TEST(EngineVanish, WithoutBotsAVanishedPlayerEndsTheGame) {
     Harness h;
     const std::array<ConnId, 4> ids = h.fullTable("masa");
