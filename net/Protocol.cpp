@@ -333,8 +333,8 @@ ServerMessage parseTileMove(std::string_view line) {
     if (payload.size() < 5) {
         return reject("tile move has no kind");
     }
-    // Moves are most of what a table sends: every member is given, so the large, mostly absent
-    // rack is never zero-filled, and the message is moved into place once.
+    // Moves are most of what a table sends. The finisher's rack is held out of line, so a move
+    // without one is a few words: nothing of a rack is filled or copied when it is moved into place.
     TileMove move{std::nullopt, payload[4], std::nullopt, -1};
     if (move.kind < '1' || move.kind > '5') {
         return reject("tile move kind is not 1 to 5");

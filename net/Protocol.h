@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,14 +118,49 @@ struct GameStart {
     bool operator==(const GameStart&) const = default;
 };
 
+/// An optional value kept on the heap: for a large member that is mostly absent, so the message
+/// holding it stays small and an absent value is one null pointer, neither filled nor copied.
+/// Copies are deep and comparison is by value, as with std::optional.
+template <typename T>
+class OutOfLine {
+public:
+    OutOfLine() = default;
+    OutOfLine(std::nullopt_t) {}
+    OutOfLine(const T& value) : value_(std::make_unique<T>(value)) {}
+    OutOfLine(const std::optional<T>& value) : value_(value ? std::make_unique<T>(*value) : nullptr) {}
+    OutOfLine(const OutOfLine& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    OutOfLine(OutOfLine&&) noexcept = default;
+    OutOfLine& operator=(const OutOfLine& other) {
+        if (this != &other) {
+            value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        }
+        return *this;
+    }
+    OutOfLine& operator=(OutOfLine&&) noexcept = default;
+
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *value_; }
+    T& operator*() { return *value_; }
+    const T* operator->() const { return value_.get(); }
+    T* operator->() { return value_.get(); }
+
+    friend bool operator==(const OutOfLine& a, const OutOfLine& b) {
+        return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 /// "p ccc k[ rack slot]": a move of the player whose turn it is.
 /// kind '1' drew from the centre, '2' took the left discard, '3' discarded, '4' finished, '5' showed
 /// the indicator. `tile` is empty when the server hides it ("***", another player's centre draw).
 struct TileMove {
     std::optional<WireTile> tile;
     char kind = '1';
-    std::optional<Rack> rack;  // kind '4' only: the finisher's rack
-    int slot = -1;             // kind '4' only: the rack slot of the finishing tile
+    OutOfLine<Rack> rack;  // kind '4' only: the finisher's rack (on the heap: moves rarely have one)
+    int slot = -1;         // kind '4' only: the rack slot of the finishing tile
     bool operator==(const TileMove&) const = default;
 };
 
@@ -206,9 +242,9 @@ LoginReply parseLoginReply(std::string_view text);
 struct TableEntryReply {
     enum class Status { NeedsPassword, GoldOnly, NotEnoughPoints, Entered, Empty };
     Status status = Status::Empty;
-    bool pairedGame = false;               // field t: "0" points game, anything else paired
-    std::string startPoints;               // field n, as sent
-    std::vector<std::string> entries;      // the table's user-list entries, name(figure)
+    bool pairedGame = false;           // field t: "0" points game, anything else paired
+    std::string startPoints;           // field n, as sent
+    std::vector<std::string> entries;  // the table's user-list entries, name(figure)
     bool operator==(const TableEntryReply&) const = default;
 };
 TableEntryReply parseTableEntryReply(std::string_view text);
@@ -229,10 +265,10 @@ std::vector<FriendLine> parseFriendListReply(std::string_view text);
 
 /// Options of a table being created: the four digits "tpso".
 struct TableOptions {
-    bool pairedGame = false;  // t: 0 "Puanlı", 1 "Eşli"
-    int startPointsIndex = 3; // p: 0..3 for 5, 7, 11, 21
-    bool showRack = false;    // s
-    bool goldOnly = false;    // o
+    bool pairedGame = false;   // t: 0 "Puanlı", 1 "Eşli"
+    int startPointsIndex = 3;  // p: 0..3 for 5, 7, 11, 21
+    bool showRack = false;     // s
+    bool goldOnly = false;     // o
     bool operator==(const TableOptions&) const = default;
 };
 
@@ -242,23 +278,23 @@ Command loginCommand(std::string_view name, std::string_view digest);          /
 Command tableListCommand(int kind, bool onlyAllowedByPoints);                  // "l kf"
 Command createTableCommand(std::string_view table, std::string_view password,  // "g table pw tpso n"
                            const TableOptions& options, int minimumPoints);
-Command joinTableCommand(std::string_view table, std::string_view password);   // "g table pw 0000 0"
-Command friendListCommand(bool onlyAtTables);                                  // "h 1" / "h 2"
-Command friendCommand(char op, std::string_view name);                         // "f + name" (+ - y n)
-Command standUpCommand();                                                      // "c "
-Command startCommand(int character, const std::array<std::uint8_t, 4>& token); // "o n xxxxxxxx"
-Command chatCommand(std::string_view text);                                    // "s text"
-Command drawCommand();                                                         // "p *** 1"
-Command takeCommand(WireTile tile);                                            // "p ccc 2"
-Command discardCommand(WireTile tile);                                         // "p ccc 3"
-Command finishCommand(WireTile tile, const Rack& rack, int slot);              // "p ccc 4 rack slot"
-Command indicatorCommand(WireTile tile);                                       // "p ccc 5"
-Command doublesCommand();                                                      // "d "
-Command showRackCommand(const Rack& rack);                                     // "e rack"
-Command characterCommand(int number);                                          // "v n"
-Command voteExpelCommand(std::string_view name);                               // "u 0 name"
-Command voteCancelCommand();                                                   // "u 1"
-Command voteSwapCommand();                                                     // "u 2"
-Command voteAnswerCommand(bool yes);                                           // "u 3" / "u 4"
+Command joinTableCommand(std::string_view table, std::string_view password);    // "g table pw 0000 0"
+Command friendListCommand(bool onlyAtTables);                                   // "h 1" / "h 2"
+Command friendCommand(char op, std::string_view name);                          // "f + name" (+ - y n)
+Command standUpCommand();                                                       // "c "
+Command startCommand(int character, const std::array<std::uint8_t, 4>& token);  // "o n xxxxxxxx"
+Command chatCommand(std::string_view text);                                     // "s text"
+Command drawCommand();                                                          // "p *** 1"
+Command takeCommand(WireTile tile);                                             // "p ccc 2"
+Command discardCommand(WireTile tile);                                          // "p ccc 3"
+Command finishCommand(WireTile tile, const Rack& rack, int slot);               // "p ccc 4 rack slot"
+Command indicatorCommand(WireTile tile);                                        // "p ccc 5"
+Command doublesCommand();                                                       // "d "
+Command showRackCommand(const Rack& rack);                                      // "e rack"
+Command characterCommand(int number);                                           // "v n"
+Command voteExpelCommand(std::string_view name);                                // "u 0 name"
+Command voteCancelCommand();                                                    // "u 1"
+Command voteSwapCommand();                                                      // "u 2"
+Command voteAnswerCommand(bool yes);                                            // "u 3" / "u 4"
 
 }  // namespace zarn::net

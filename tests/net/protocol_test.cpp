@@ -285,6 +285,31 @@ TEST(ParseServerLine, TileMoves) {
     });
 }
 
+// The finisher's rack is held out of line: a copied move owns a rack of its own, and moves compare
+// by what their racks hold, not by where the racks are.
+TEST(ParseServerLine, FinishRackIsCopiedAndComparedByValue) {
+    const TileMove parsed = std::get<TileMove>(parseServerLine("p 052 4 " + kSparseRack + " 0"));
+    ASSERT_TRUE(parsed.rack);
+    EXPECT_EQ(*parsed.rack, sparseRack());
+
+    TileMove copy = parsed;
+    EXPECT_EQ(copy, parsed);
+    (*copy.rack)[29] = WireTile{1, 1};
+    EXPECT_NE(copy, parsed);
+    EXPECT_EQ(*parsed.rack, sparseRack());  // the original is untouched
+
+    copy = parsed;
+    EXPECT_EQ(copy, parsed);
+    TileMove moved = std::move(copy);
+    EXPECT_EQ(moved, parsed);
+
+    TileMove without = parsed;
+    without.rack = std::nullopt;
+    EXPECT_FALSE(without.rack);
+    EXPECT_NE(without, parsed);
+    EXPECT_EQ(without, (TileMove{WireTile{5, 2}, '4', std::nullopt, 0}));
+}
+
 TEST(ParseServerLine, SeatRepliesAndFullTable) {
     expectParses({
         {"o 3 011", SeatReply{3, false, 1, true}},
