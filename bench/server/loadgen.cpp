@@ -1,25 +1,42 @@
 // zarn-okey-loadgen: a load generator of protocol clients against a zarn-okey-server on loopback.
 //
 // It starts the server itself (a fresh database in a temporary folder, open registration, cheap
-// password hashes), connects the clients, seats them four to a table and lets them play: each
-// client is a bot brain behind a plain socket, thinking for a while before each command. It
-// reports moves per second, the move round trip (a "p" command to the first "p" line back), the
-// server's resident memory per connection and its CPU use, then stops the server. Everything
-// stays on 127.0.0.1 and the run ends after --seconds.
+// password hashes unless told otherwise), connects the clients, seats them four to a table and lets
+// them play: each client is a bot brain behind a plain socket, thinking for a while before each
+// command. It reports moves per second, the move round trip (a "p" command to the first "p" line
+// back), the server's resident memory per connection and its CPU use, its own CPU use and the load
+// average, then stops the server. Everything stays on 127.0.0.1 and the run ends after --seconds.
+//
+// With --flood N it also attacks one account during the measured window: N connections send a
+// login with a wrong digest for "kurban" every --flood-gap-ms (reconnecting whenever the server
+// drops them), while an honest client logs in to "kurban" with the right digest every
+// --honest-gap-ms, one connection per login. It reports the honest login's time from the login line
+// to its answer. The hostile connections come from 127.0.0.2 (still loopback), so that limits per
+// address can tell them from the honest client on 127.0.0.1.
+//
+// The generator waits in epoll_wait until a socket is readable or the next client's thinking time
+// is up; a socket is watched for writability only while it has output the kernel did not take, so
+// the generator itself costs the machine little beside the server it measures.
+//
+// Clients sit four to a table in order; when their number is not a multiple of four, the last
+// table's people sit and wait (idle connections), as its game cannot start.
 //
 // Usage: zarn-okey-loadgen --server PATH [--clients 1000] [--tables 250] [--seconds 30]
-//                          [--think-ms 200]
+//                          [--think-ms 200] [--hash-cost minimal|interactive]
+//                          [--flood 0] [--flood-gap-ms 20] [--honest-gap-ms 250]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,17 +62,29 @@ double msSince(Clock::time_point start) {
 struct Options {
     std::string server;
     int clients = 1000;
-    int tables = 250;
+    int tables = 0;  // four clients a table, the last one possibly short: (clients + 3) / 4
     int seconds = 30;
     int thinkMs = 200;
+    std::string hashCost = "minimal";
+    int flood = 0;
+    int floodGapMs = 20;
+    int honestGapMs = 250;
+};
+
+constexpr const char* kVictim = "kurban";
+
+// One socket's sending and receiving side.
+struct Endpoint {
+    int fd = -1;
+    zarn::net::LineFramer framer;
+    std::string out;
+    bool writeWatched = false;  // EPOLLOUT is registered: the kernel did not take all of `out`
 };
 
 struct Client {
-    int fd = -1;
+    Endpoint link;
     int index = 0;
-    enum class Stage { Connecting, LoggingIn, Entering, Playing } stage = Stage::Connecting;
-    zarn::net::LineFramer framer;
-    std::string out;
+    enum class Stage { LoggingIn, Entering, Playing } stage = Stage::LoggingIn;
     std::array<std::uint8_t, 4> token{};
     zarn::server::BotBrain brain;
     bool seatWanted = false;
@@ -63,6 +92,26 @@ struct Client {
     Clock::time_point sentMove;
     bool awaitingMove = false;
 };
+
+// A hostile connection: wrong digests for the victim account, on a clock of its own.
+struct Flooder {
+    Endpoint link;
+    bool attemptDue = false;
+};
+
+// The honest owner of the victim account: one connection per login.
+struct Honest {
+    Endpoint link;
+    bool waiting = false;  // a login line is out and its answer has not come
+    Clock::time_point sentAt;
+};
+
+// What an epoll event or a timer belongs to.
+enum class Kind : std::uint32_t { Player, Flooder, Honest };
+
+std::uint64_t tag(Kind kind, int index) {
+    return (static_cast<std::uint64_t>(kind) << 32) | static_cast<std::uint32_t>(index);
+}
 
 long readRssKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -94,6 +143,35 @@ double readCpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double ownCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one;
+    std::string five;
+    std::string fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+    return sorted.empty() ? 0.0
+                          : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * sorted.size()))];
+}
+
+std::string digestFor(int n) {
+    char digest[65];
+    std::snprintf(digest, sizeof digest, "%064x", n);
+    return digest;
+}
+
 class LoadRun {
 public:
     explicit LoadRun(Options options) : options_(std::move(options)), rng_(7) {}
@@ -121,11 +199,15 @@ public:
                 pump(5);
             }
         }
-        while (seated_ < options_.clients && msSince(setupStart) < 60'000) {
+        while (seated_ < options_.clients && msSince(setupStart) < 120'000) {
             pump(10);
         }
         if (seated_ < options_.clients) {
             std::fprintf(stderr, "loadgen: only %d of %d clients sat down\n", seated_, options_.clients);
+            return finish(1);
+        }
+        if (options_.flood > 0 && !createVictim()) {
+            std::fprintf(stderr, "loadgen: the honest client could not create its account\n");
             return finish(1);
         }
         const long rssSeated = readRssKb(serverPid_);
@@ -135,34 +217,38 @@ public:
         // The measured window.
         roundTrips_.clear();
         moves_ = 0;
+        startFlood();
+        const std::string loadAtStart = loadAverage();
         const double cpuStart = readCpuSeconds(serverPid_);
+        const double ownStart = ownCpuSeconds();
         const auto start = Clock::now();
         while (msSince(start) < options_.seconds * 1000.0) {
-            pump(5);
+            pump(50);
         }
         const double elapsed = msSince(start) / 1000.0;
         const double cpu = readCpuSeconds(serverPid_) - cpuStart;
+        const double own = ownCpuSeconds() - ownStart;
         const long rssEnd = readRssKb(serverPid_);
 
         std::sort(roundTrips_.begin(), roundTrips_.end());
-        const auto percentile = [&](double p) {
-            return roundTrips_.empty()
-                       ? 0.0
-                       : roundTrips_[std::min(roundTrips_.size() - 1,
-                                              static_cast<std::size_t>(p * roundTrips_.size()))];
-        };
         std::printf("clients %d, tables %d, think %d ms, window %.1f s\n", options_.clients, options_.tables,
                     options_.thinkMs, elapsed);
         std::printf("moves/s %.0f (%llu moves), games finished %d, hands %d\n", moves_ / elapsed,
                     static_cast<unsigned long long>(moves_), gamesOver_, deals_);
-        std::printf("move round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(0.50),
-                    percentile(0.99), roundTrips_.empty() ? 0.0 : roundTrips_.back());
+        std::printf("move round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(roundTrips_, 0.50),
+                    percentile(roundTrips_, 0.99), roundTrips_.empty() ? 0.0 : roundTrips_.back());
         std::printf("server RSS: %ld KiB idle, %ld KiB seated, %ld KiB at end; %.1f KiB per connection\n",
                     rssBefore, rssSeated, rssEnd,
                     static_cast<double>(rssSeated - rssBefore) / options_.clients);
         std::printf("server CPU: %.1f%% of one core (%.2f s in %.1f s)\n", 100.0 * cpu / elapsed, cpu,
                     elapsed);
+        std::printf("load generator CPU: %.1f%% of one core\n", 100.0 * own / elapsed);
+        std::printf("load average: %s at the start, %s at the end\n", loadAtStart.c_str(),
+                    loadAverage().c_str());
         std::printf("refused commands: %d\n", refusals());
+        if (options_.flood > 0) {
+            reportFlood();
+        }
         return finish(0);
     }
 
@@ -183,8 +269,8 @@ private:
             close(pipeFds[0]);
             const std::string db = folder_ + "/load.db";
             execl(options_.server.c_str(), options_.server.c_str(), "--listen", "127.0.0.1", "--port", "0",
-                  "--db", db.c_str(), "--open-registration", "--hash-cost", "minimal", "--turn-timeout",
-                  "3600", "--max-connections", "20000", static_cast<char*>(nullptr));
+                  "--db", db.c_str(), "--open-registration", "--hash-cost", options_.hashCost.c_str(),
+                  "--turn-timeout", "3600", "--max-connections", "20000", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
@@ -212,51 +298,95 @@ private:
             waitpid(serverPid_, &status, 0);
         }
         for (Client& c : clients_) {
-            if (c.fd >= 0) {
-                close(c.fd);
-            }
+            closeLink(c.link);
         }
+        for (Flooder& f : flooders_) {
+            closeLink(f.link);
+        }
+        closeLink(honest_.link);
         const std::string remove = "rm -rf '" + folder_ + "'";
         [[maybe_unused]] const int ignored = std::system(remove.c_str());
         return code;
     }
 
-    bool open(Client& c) {
-        c.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    // A non-blocking connection to the server from `source` (a loopback address), watched for input.
+    bool connectLink(Endpoint& link, std::uint64_t id, const char* source) {
+        link = Endpoint{};
+        link.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (link.fd < 0) {
+            return false;
+        }
         const int one = 1;
-        setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        setsockopt(link.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (source != nullptr) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, source, &local.sin_addr);
+            bind(link.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port_);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(c.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        if (connect(link.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
             errno != EINPROGRESS) {
+            closeLink(link);
             return false;
         }
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP;
-        event.data.u32 = static_cast<std::uint32_t>(c.index);
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, c.fd, &event);
-        char digest[65];
-        std::snprintf(digest, sizeof digest, "%064x", c.index + 1);
-        write(c, "a load" + std::to_string(c.index) + ' ' + digest);
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = id;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, link.fd, &event);
+        return true;
+    }
+
+    void closeLink(Endpoint& link) {
+        if (link.fd >= 0) {
+            close(link.fd);  // also leaves the epoll set
+            link.fd = -1;
+        }
+        link.out.clear();
+        link.writeWatched = false;
+    }
+
+    void watchWrites(Endpoint& link, std::uint64_t id, bool on) {
+        if (link.writeWatched == on) {
+            return;
+        }
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0U);
+        event.data.u64 = id;
+        epoll_ctl(epoll_, EPOLL_CTL_MOD, link.fd, &event);
+        link.writeWatched = on;
+    }
+
+    bool open(Client& c) {
+        if (!connectLink(c.link, tag(Kind::Player, c.index), nullptr)) {
+            return false;
+        }
+        write(c.link, tag(Kind::Player, c.index),
+              "a load" + std::to_string(c.index) + ' ' + digestFor(c.index + 1));
         c.stage = Client::Stage::LoggingIn;
         return true;
     }
 
-    void write(Client& c, const std::string& line) {
-        c.out += line;
-        c.out += '\n';
-        flush(c);
+    void write(Endpoint& link, std::uint64_t id, const std::string& line) {
+        link.out += line;
+        link.out += '\n';
+        flush(link, id);
     }
 
-    void flush(Client& c) {
-        while (!c.out.empty()) {
-            const ssize_t sent = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+    // Sends what the kernel takes; the rest waits for EPOLLOUT, which is watched only meanwhile.
+    void flush(Endpoint& link, std::uint64_t id) {
+        while (!link.out.empty()) {
+            const ssize_t sent = ::send(link.fd, link.out.data(), link.out.size(), MSG_NOSIGNAL);
             if (sent <= 0) {
-                return;  // EAGAIN: EPOLLOUT brings us back
+                break;
             }
-            c.out.erase(0, static_cast<std::size_t>(sent));
+            link.out.erase(0, static_cast<std::size_t>(sent));
+        }
+        if (link.fd >= 0) {
+            watchWrites(link, id, !link.out.empty());
         }
     }
 
@@ -271,6 +401,7 @@ private:
     }
 
     void onLine(Client& c, const std::string& line) {
+        const std::uint64_t id = tag(Kind::Player, c.index);
         switch (c.stage) {
             case Client::Stage::LoggingIn:
                 if (line.rfind("ok ", 0) != 0 || line.size() < 11) {
@@ -281,14 +412,14 @@ private:
                     c.token[k] = static_cast<std::uint8_t>(std::stoi(line.substr(3 + 2 * k, 2), nullptr, 16));
                 }
                 c.stage = Client::Stage::Entering;
-                write(c, "g load" + std::to_string(c.index % options_.tables) + " * 0300 0");
+                write(c.link, id, "g load" + std::to_string(c.index / 4) + " * 0300 0");
                 return;
             case Client::Stage::Entering:
                 if (line.rfind("g ", 0) != 0) {
                     return;
                 }
                 c.stage = Client::Stage::Playing;
-                write(c, startCommand(c));
+                write(c.link, id, startCommand(c));
                 return;
             default:
                 break;
@@ -326,14 +457,15 @@ private:
             options_.thinkMs == 0
                 ? 0
                 : options_.thinkMs / 2 + static_cast<int>(rng_() % static_cast<unsigned>(options_.thinkMs));
-        timers_.push({Clock::now() + std::chrono::milliseconds(think), c.index});
+        timers_.push({Clock::now() + std::chrono::milliseconds(think), tag(Kind::Player, c.index)});
     }
 
     void act(Client& c) {
         c.actionDue = false;
+        const std::uint64_t id = tag(Kind::Player, c.index);
         if (c.seatWanted) {
             c.seatWanted = false;
-            write(c, startCommand(c));
+            write(c.link, id, startCommand(c));
             return;
         }
         if (const std::optional<std::string> command = c.brain.nextCommand()) {
@@ -341,44 +473,216 @@ private:
                 c.awaitingMove = true;
                 c.sentMove = Clock::now();
             }
-            write(c, *command);
+            write(c.link, id, *command);
         }
     }
 
+    // --- The login flood -------------------------------------------------------------------------
+
+    // The honest client's first login makes the account, before anyone attacks it.
+    bool createVictim() {
+        honestLogin();
+        const auto start = Clock::now();
+        while (honest_.waiting && msSince(start) < 30'000) {
+            pump(10);
+        }
+        const bool made = honestOk_ == 1;
+        honestOk_ = 0;
+        honestRefused_ = 0;
+        honestLatencies_.clear();
+        return made;
+    }
+
+    void startFlood() {
+        flooders_.resize(static_cast<std::size_t>(options_.flood));
+        for (int k = 0; k < options_.flood; ++k) {
+            scheduleAttempt(k, 0);
+        }
+    }
+
+    void scheduleAttempt(int k, int delayMs) {
+        Flooder& f = flooders_[static_cast<std::size_t>(k)];
+        if (!f.attemptDue) {
+            f.attemptDue = true;
+            timers_.push({Clock::now() + std::chrono::milliseconds(delayMs), tag(Kind::Flooder, k)});
+        }
+    }
+
+    void attempt(int k) {
+        Flooder& f = flooders_[static_cast<std::size_t>(k)];
+        f.attemptDue = false;
+        if (f.link.fd < 0 && !connectLink(f.link, tag(Kind::Flooder, k), "127.0.0.2")) {
+            ++floodConnectFailures_;
+        } else {
+            write(f.link, tag(Kind::Flooder, k), std::string("a ") + kVictim + ' ' + digestFor(0xbad));
+            ++floodAttempts_;
+        }
+        scheduleAttempt(k, options_.floodGapMs);
+    }
+
+    void honestLogin() {
+        closeLink(honest_.link);
+        if (!connectLink(honest_.link, tag(Kind::Honest, 0), nullptr)) {
+            ++honestDropped_;
+            timers_.push(
+                {Clock::now() + std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0)});
+            return;
+        }
+        honest_.waiting = true;
+        honest_.sentAt = Clock::now();
+        write(honest_.link, tag(Kind::Honest, 0), std::string("a ") + kVictim + ' ' + digestFor(0x600d));
+    }
+
+    void onHonestLine(const std::string& line) {
+        if (!honest_.waiting) {
+            return;
+        }
+        honest_.waiting = false;
+        honestLatencies_.push_back(msSince(honest_.sentAt));
+        if (line.rfind("ok ", 0) == 0) {
+            ++honestOk_;
+        } else {
+            ++honestRefused_;
+        }
+        closeLink(honest_.link);
+        timers_.push({Clock::now() + std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0)});
+    }
+
+    void onClosed(Kind kind, int index) {
+        switch (kind) {
+            case Kind::Player:
+                std::fprintf(stderr, "loadgen: the server closed client %d\n", index);
+                closeLink(clients_[static_cast<std::size_t>(index)].link);
+                break;
+            case Kind::Flooder:
+                ++floodDrops_;  // the next attempt connects again
+                closeLink(flooders_[static_cast<std::size_t>(index)].link);
+                break;
+            case Kind::Honest:
+                if (honest_.waiting) {
+                    honest_.waiting = false;
+                    ++honestDropped_;
+                    timers_.push({Clock::now() + std::chrono::milliseconds(options_.honestGapMs),
+                                  tag(Kind::Honest, 0)});
+                }
+                closeLink(honest_.link);
+                break;
+        }
+    }
+
+    void reportFlood() {
+        std::sort(honestLatencies_.begin(), honestLatencies_.end());
+        const double unanswered = honest_.waiting ? msSince(honest_.sentAt) : 0.0;
+        std::printf(
+            "flood: %d connections from 127.0.0.2, %llu wrong logins sent, %llu drops by the server\n",
+            options_.flood, static_cast<unsigned long long>(floodAttempts_),
+            static_cast<unsigned long long>(floodDrops_));
+        std::printf("honest login: %zu answered (%d ok, %d refused), %d dropped, %s\n",
+                    honestLatencies_.size(), honestOk_, honestRefused_, honestDropped_,
+                    honest_.waiting ? ("one unanswered after " + std::to_string(unanswered) + " ms").c_str()
+                                    : "none unanswered");
+        std::printf("honest login time: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                    percentile(honestLatencies_, 0.50), percentile(honestLatencies_, 0.99),
+                    honestLatencies_.empty() ? 0.0 : honestLatencies_.back());
+    }
+
+    // --- The loop --------------------------------------------------------------------------------
+
+    Endpoint& linkOf(Kind kind, int index) {
+        switch (kind) {
+            case Kind::Player:
+                return clients_[static_cast<std::size_t>(index)].link;
+            case Kind::Flooder:
+                return flooders_[static_cast<std::size_t>(index)].link;
+            case Kind::Honest:
+                break;
+        }
+        return honest_.link;
+    }
+
+    void fire(std::uint64_t id) {
+        const auto kind = static_cast<Kind>(id >> 32);
+        const int index = static_cast<int>(id & 0xFFFFFFFFU);
+        switch (kind) {
+            case Kind::Player:
+                act(clients_[static_cast<std::size_t>(index)]);
+                break;
+            case Kind::Flooder:
+                attempt(index);
+                break;
+            case Kind::Honest:
+                honestLogin();
+                break;
+        }
+    }
+
+    void onLineOf(Kind kind, int index, const std::string& line) {
+        switch (kind) {
+            case Kind::Player:
+                onLine(clients_[static_cast<std::size_t>(index)], line);
+                break;
+            case Kind::Flooder:
+                break;  // refusals: the attack goes on regardless
+            case Kind::Honest:
+                onHonestLine(line);
+                break;
+        }
+    }
+
+    // Runs the timers that are due, then sleeps in epoll_wait until a socket has something or the
+    // next timer is due (rounded up to the next millisecond, never down to a busy zero), at most
+    // `timeoutMs`.
     void pump(int timeoutMs) {
         while (!timers_.empty() && timers_.top().due <= Clock::now()) {
-            const int index = timers_.top().client;
+            const std::uint64_t id = timers_.top().id;
             timers_.pop();
-            act(clients_[static_cast<std::size_t>(index)]);
+            fire(id);
         }
         int wait = timeoutMs;
         if (!timers_.empty()) {
-            const auto until =
-                std::chrono::duration_cast<std::chrono::milliseconds>(timers_.top().due - Clock::now());
-            wait = std::max(0, std::min<int>(wait, static_cast<int>(until.count())));
+            const auto until = std::chrono::ceil<std::chrono::milliseconds>(timers_.top().due - Clock::now());
+            wait = std::clamp(static_cast<int>(until.count()), 0, wait);
         }
         epoll_event events[256];
         const int count = epoll_wait(epoll_, events, 256, wait);
         for (int k = 0; k < count; ++k) {
-            Client& c = clients_[events[k].data.u32];
-            if ((events[k].events & EPOLLOUT) != 0) {
-                flush(c);
+            const std::uint64_t id = events[k].data.u64;
+            const auto kind = static_cast<Kind>(id >> 32);
+            const int index = static_cast<int>(id & 0xFFFFFFFFU);
+            Endpoint& link = linkOf(kind, index);
+            if (link.fd < 0) {
+                continue;  // closed earlier in this batch
             }
-            if ((events[k].events & (EPOLLIN | EPOLLRDHUP)) == 0) {
+            if ((events[k].events & EPOLLOUT) != 0) {
+                flush(link, id);
+            }
+            if ((events[k].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0) {
                 continue;
             }
             char buffer[16384];
-            while (true) {
-                const ssize_t got = recv(c.fd, buffer, sizeof buffer, 0);
-                if (got <= 0) {
+            bool closed = false;
+            while (link.fd >= 0) {
+                const ssize_t got = recv(link.fd, buffer, sizeof buffer, 0);
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                    closed = true;
                     break;
                 }
-                c.framer.append(std::string_view(buffer, static_cast<std::size_t>(got)));
-                while (const std::optional<std::string_view> line = c.framer.nextLine()) {
+                if (got < 0) {
+                    break;
+                }
+                link.framer.append(std::string_view(buffer, static_cast<std::size_t>(got)));
+                while (link.fd >= 0) {
+                    const std::optional<std::string_view> line = link.framer.nextLine();
+                    if (!line) {
+                        break;
+                    }
                     if (!line->empty()) {
-                        onLine(c, std::string(*line));
+                        onLineOf(kind, index, std::string(*line));
                     }
                 }
+            }
+            if (closed && link.fd >= 0) {
+                onClosed(kind, index);
             }
         }
     }
@@ -393,7 +697,7 @@ private:
 
     struct Timer {
         Clock::time_point due;
-        int client;
+        std::uint64_t id;
         bool operator>(const Timer& other) const { return due > other.due; }
     };
 
@@ -404,12 +708,21 @@ private:
     std::uint16_t port_ = 0;
     int epoll_ = -1;
     std::vector<Client> clients_;
+    std::vector<Flooder> flooders_;
+    Honest honest_;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
     std::vector<double> roundTrips_;
     unsigned long long moves_ = 0;
     int seated_ = 0;
     int deals_ = 0;
     int gamesOver_ = 0;
+    unsigned long long floodAttempts_ = 0;
+    unsigned long long floodDrops_ = 0;
+    int floodConnectFailures_ = 0;
+    std::vector<double> honestLatencies_;
+    int honestOk_ = 0;
+    int honestRefused_ = 0;
+    int honestDropped_ = 0;
 };
 
 }  // namespace
@@ -429,14 +742,28 @@ int main(int argc, char** argv) {
             options.seconds = std::clamp(std::atoi(value.c_str()), 1, 600);
         } else if (name == "--think-ms") {
             options.thinkMs = std::max(0, std::atoi(value.c_str()));
+        } else if (name == "--hash-cost") {
+            options.hashCost = value;
+        } else if (name == "--flood") {
+            options.flood = std::clamp(std::atoi(value.c_str()), 0, 1000);
+        } else if (name == "--flood-gap-ms") {
+            options.floodGapMs = std::max(1, std::atoi(value.c_str()));
+        } else if (name == "--honest-gap-ms") {
+            options.honestGapMs = std::max(1, std::atoi(value.c_str()));
         }
     }
-    if (options.server.empty() || options.clients != options.tables * 4) {
+    if (options.tables == 0) {
+        options.tables = (options.clients + 3) / 4;
+    }
+    if (options.server.empty() || options.tables != (options.clients + 3) / 4 ||
+        (options.hashCost != "minimal" && options.hashCost != "interactive")) {
         std::fprintf(stderr,
                      "usage: zarn-okey-loadgen --server PATH [--clients N] [--tables N/4] [--seconds S] "
-                     "[--think-ms MS]\n");
+                     "[--think-ms MS] [--hash-cost minimal|interactive] [--flood N] [--flood-gap-ms MS] "
+                     "[--honest-gap-ms MS]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    setvbuf(stdout, nullptr, _IOLBF, 0);  // the server's pid shows at once, for a profiler
     return LoadRun(options).run();
 }

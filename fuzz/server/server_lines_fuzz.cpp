@@ -2,10 +2,14 @@
 // game has started, then the input as a stream of records, each sending bytes on one connection
 // (split and framed as the network would), or letting time pass, or closing a connection. After
 // every record the game must still hold its 106 tiles and sane scores.
+//
+// Passwords go through the engine's password port like any login, but the port checks them without
+// Argon2: four real hashes per input would leave the fuzzer a few hundred inputs a second.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/Engine.h"
@@ -24,6 +28,19 @@ public:
     }
     void close(ConnId) override {}
     std::string replies[8];
+};
+
+// A password port that "hashes" a digest by writing it behind a marker. The engine's side of the
+// check (the job, its ticket, the answer and the lines waiting for it) is the real one.
+class PlainPasswordWork final : public PasswordWork {
+public:
+    static std::string stored(const std::string& digest) { return "plain$" + digest; }
+    std::optional<PasswordResult> submit(std::uint64_t, const PasswordJob& job) override {
+        if (job.kind == PasswordJob::Kind::Hash) {
+            return PasswordResult{true, stored(job.digest)};
+        }
+        return PasswordResult{job.storedHash == stored(job.digest), {}};
+    }
 };
 
 std::string startCommand(const std::string& reply) {
@@ -62,15 +79,15 @@ void check(Engine& engine) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::unique_ptr<AccountStore> accounts = [] {
         auto store = AccountStore::open(":memory:", false, nullptr);
-        // Accounts made once: a login then only verifies a cheap hash.
+        // Accounts made once, with the plain port's "hashes".
         for (int k = 1; k <= 4; ++k) {
-            store->create({"oyuncu" + std::to_string(k),
-                           hashPassword(std::string(64, 'a'), HashCost::Minimal), 1500, k == 1});
+            store->create({"oyuncu" + std::to_string(k), PlainPasswordWork::stored(std::string(64, 'a')),
+                           1500, k == 1});
         }
         return store;
     }();
     LoginSink sink;
-    InlinePasswordWork passwords;
+    PlainPasswordWork passwords;
     EngineConfig config;
     config.hashCost = HashCost::Minimal;
     config.botFillDelayMs = 500;
