@@ -74,14 +74,12 @@ void NetworkServer::readFrom(ConnId id) {
         return;
     }
     engine_->tick(now());
-    const qint64 room = static_cast<qint64>(engine_->inputRoom(id));
-    if (room > 0) {
-        const QByteArray bytes = socket->peek(std::min(room, socket->bytesAvailable()));
-        const std::size_t taken = engine_->receiveBytes(
-            id, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        socket->skip(static_cast<qint64>(taken));
-    }
-    if (socket->bytesAvailable() > 0 && engine_->inputRoom(id) == 0) {
+    // What the socket holds is at most its read buffer; the engine says how much of it it took.
+    const QByteArray bytes = socket->peek(socket->bytesAvailable());
+    const std::size_t taken = engine_->receiveBytes(
+        id, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    socket->skip(static_cast<qint64>(taken));
+    if (socket->bytesAvailable() > 0) {
         stalled_.insert(id);
     }
     settle();

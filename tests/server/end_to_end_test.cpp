@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "net/Channel.h"
@@ -128,6 +129,61 @@ TEST(EndToEnd, TheClientCoreLogsInJoinsSitsAndPlaysOverLoopback) {
     EXPECT_EQ(handler.rejected, 0);
     EXPECT_EQ(handler.brain.refusals(), 0);
     channel.close();
+}
+
+EngineConfig rawConfig() {
+    EngineConfig config;
+    config.openRegistration = true;
+    config.hashCost = HashCost::Minimal;
+    config.seed = 12;
+    return config;
+}
+
+// A peer that never logs in and streams line feeds is cut off at its first one, however many it
+// sends.
+TEST(EndToEndSockets, AStreamOfEmptyLinesIsCutOff) {
+    std::unique_ptr<AccountStore> accounts = AccountStore::open(":memory:", false, nullptr);
+    NetworkServer server(rawConfig(), *accounts, 16);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(peer.waitForConnected(10'000));
+    const QByteArray block(64 * 1024, '\n');
+    for (int k = 0; k < 64 && peer.state() == QAbstractSocket::ConnectedState; ++k) {
+        peer.write(block);  // 4 MiB at the most
+        QTest::qWait(5);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; }, 10'000));
+}
+
+// Lines sent right behind a login wait, unread beyond the engine's cap, while the password is
+// checked on another thread; then the socket is read again and every line is answered.
+TEST(EndToEndSockets, LinesBehindALoginWaitForThePasswordCheckAndAreAllAnswered) {
+    std::unique_ptr<AccountStore> accounts = AccountStore::open(":memory:", false, nullptr);
+    EngineConfig config = rawConfig();
+    config.maxLineLength = 100;
+    config.maxPendingInput = 128;
+    NetworkServer server(config, *accounts, 16);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(peer.waitForConnected(10'000));
+    QByteArray bytes = "a ali " + QByteArray(64, 'c') + '\n';
+    for (int k = 0; k < 30; ++k) {
+        bytes += "l 30\n";  // 150 bytes behind the login: more than the cap
+    }
+    peer.write(bytes);
+    QByteArray received;
+    const auto lines = [&] { return received.count('\n'); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += peer.readAll();
+            return lines() >= 31 || peer.state() != QAbstractSocket::ConnectedState;
+        },
+        10'000));
+    EXPECT_EQ(lines(), 31) << received.toStdString();
+    EXPECT_TRUE(received.startsWith("ok "));
+    EXPECT_EQ(peer.state(), QAbstractSocket::ConnectedState);
 }
 
 }  // namespace
