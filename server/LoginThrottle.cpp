@@ -84,7 +84,8 @@ LoginThrottle::Verdict LoginThrottle::admit(std::string_view account, std::strin
     }
     if (jobsInFlight() >= limits_.maxJobs ||
         (byAccount != nullptr && byAccount->inFlight >= limits_.maxJobsPerAccount) ||
-        (byAddress != nullptr && byAddress->inFlight >= limits_.maxJobsPerAddress)) {
+        (byAddress != nullptr && byAddress->failures > 0 &&
+         byAddress->inFlight >= limits_.maxJobsPerAddress)) {
         return Verdict::Busy;
     }
     return Verdict::Hash;

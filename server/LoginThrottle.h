@@ -6,8 +6,10 @@
 //   never the digest itself) and refused again without hashing: repeating one wrong password costs
 //   nothing.
 // - At most `maxJobs` password jobs are queued or running at once, `maxJobsPerAccount` for one
-//   account and `maxJobsPerAddress` from one address; a login over any of these bounds is refused at
-//   once (the engine answers it like a wrong password) instead of waiting in line.
+//   account, and `maxJobsPerAddress` from an address that is in a run of wrong passwords (a crowd
+//   of honest logins from one address, a NAT or a restart, is bounded only by `maxJobs`); a login
+//   over any of these bounds is refused at once (the engine answers it like a wrong password)
+//   instead of waiting in line.
 // - After `freeFailures` wrong passwords in a row, an account and an address back off: for
 //   `backoffMs`, doubled with every further failure up to `maxBackoffMs`, their logins are refused
 //   without hashing. A correct password ends the back-off of its account and its address. An
@@ -27,7 +29,7 @@
 namespace zarn::server {
 
 struct LoginLimits {
-    int maxJobs = 16;
+    int maxJobs = 64;
     int maxJobsPerAccount = 2;
     int maxJobsPerAddress = 4;
     int freeFailures = 3;

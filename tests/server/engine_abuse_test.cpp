@@ -214,25 +214,31 @@ TEST_F(LoginFlood, AnAddressAndAnAccountBackOffAfterThreeWrongPasswordsInARow) {
     EXPECT_EQ(h.one(later).substr(0, 3), "ok ");
 }
 
-TEST_F(LoginFlood, TheQueueOfChecksIsBoundedForEveryoneAndPerAddress) {
-    // Many accounts at once: no more than sixteen checks wait, the rest are refused at once.
+TEST_F(LoginFlood, TheQueueOfChecksIsBoundedForEveryoneAndForAnAddressThatGotOneWrong) {
+    // A crowd of logins from one address: up to 64 checks wait, the rest are refused at once.
     std::vector<ConnId> ids;
-    for (int k = 0; k < 20; ++k) {
-        const ConnId id = h.connect("10.1.0." + std::to_string(k));
+    for (int k = 0; k < 70; ++k) {
+        const ConnId id = h.connect("10.1.0.1");
         h.send(id, "a yeni" + std::to_string(k) + ' ' + Harness::digestFor("x"));
         ids.push_back(id);
     }
-    EXPECT_EQ(h.passwords.queued.size(), 16u);
-    EXPECT_EQ(h.engine.passwordJobsInFlight(), 16);
-    for (std::size_t k = 16; k < ids.size(); ++k) {
+    EXPECT_EQ(h.passwords.queued.size(), 64u);
+    EXPECT_EQ(h.engine.passwordJobsInFlight(), 64);
+    for (std::size_t k = 64; k < ids.size(); ++k) {
         EXPECT_EQ(h.one(ids[k]), "0");
     }
     h.passwords.finishAll(h.engine);
     EXPECT_EQ(h.engine.passwordJobsInFlight(), 0);
-    // One address: four checks at a time.
+    for (std::size_t k = 0; k < 64; ++k) {
+        EXPECT_EQ(h.one(ids[k]).substr(0, 3), "ok ");
+    }
+    // An address that sent one wrong password gets four checks at a time.
+    const ConnId wrong = attempt("10.2.0.1", "yanlis");
+    h.passwords.finishAll(h.engine);
+    EXPECT_EQ(h.one(wrong), "0");
     for (int k = 0; k < 6; ++k) {
         const ConnId id = h.connect("10.2.0.1");
-        h.send(id, "a uye" + std::to_string(k) + ' ' + Harness::digestFor("x"));
+        h.send(id, "a yeni" + std::to_string(k) + ' ' + Harness::digestFor("x"));
     }
     EXPECT_EQ(h.passwords.queued.size(), 4u);
     h.passwords.finishAll(h.engine);
