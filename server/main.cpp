@@ -69,6 +69,12 @@ int main(int argc, char** argv) {
         "bot-think", "A bot's thinking time per move in milliseconds (default 900).", "ms", "900");
     const QCommandLineOption turnTimeout(
         "turn-timeout", "Seconds a person may take over one turn (default 90).", "seconds", "90");
+    const QCommandLineOption firstTurnExtra("first-turn-extra",
+                                            "Seconds more for a player's first turn of a hand (default 30).",
+                                            "seconds", "30");
+    const QCommandLineOption standInAfter(
+        "stand-in-after", "Time-outs in a row after which the server plays a person's turns (default 3).",
+        "count", "3");
     const QCommandLineOption seed("seed", "Seed for shuffling and tokens (default: random).", "number");
     const QCommandLineOption adminSocket("admin-socket", "Local socket for admin commands.", "path");
     const QCommandLineOption addends("token-addends",
@@ -80,8 +86,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption fullSync("full-sync", "Commit to the database with synchronous=FULL.");
     const QCommandLineOption maxConnections("max-connections", "Most connections at once (default 5000).",
                                             "count", "5000");
-    parser.addOptions({port, listen, db, openRegistration, botDelay, botThink, turnTimeout, seed, adminSocket,
-                       addends, hashCost, fullSync, maxConnections});
+    parser.addOptions({port, listen, db, openRegistration, botDelay, botThink, turnTimeout, firstTurnExtra,
+                       standInAfter, seed, adminSocket, addends, hashCost, fullSync, maxConnections});
     parser.process(app);
 
     zarn::server::EngineConfig config;
@@ -107,6 +113,15 @@ int main(int argc, char** argv) {
         return fail("--turn-timeout must be a positive number of seconds");
     }
     config.turnTimeoutMs = static_cast<int>(turnSeconds * 1000);
+    const double extraSeconds = parser.value(firstTurnExtra).toDouble(&ok);
+    if (!ok || extraSeconds < 0) {
+        return fail("--first-turn-extra must be seconds");
+    }
+    config.firstTurnExtraMs = static_cast<int>(extraSeconds * 1000);
+    config.timeoutsBeforeStandIn = parser.value(standInAfter).toInt(&ok);
+    if (!ok || config.timeoutsBeforeStandIn < 1) {
+        return fail("--stand-in-after must be a positive number");
+    }
     if (parser.isSet(seed)) {
         config.seed = parser.value(seed).toULongLong(&ok);
         if (!ok) {
