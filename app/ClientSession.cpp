@@ -20,9 +20,13 @@ ClientSession::ClientSession(net::MessageHandler& handler, net::Transport& trans
             connectWatch_.stop();
         }
     });
+    quietWatch_.setSingleShot(true);
+    connect(&quietWatch_, &QTimer::timeout, this, [this] { channel_->checkQuietTail(); });
 }
 
-ClientSession::~ClientSession() { channel_->shutDown(); }
+ClientSession::~ClientSession() {
+    channel_->shutDown();
+}
 
 void ClientSession::open(const std::string& host, std::uint16_t port) {
     wasOpen_ = false;
@@ -44,6 +48,11 @@ void ClientSession::channelConnectTimedOut() {
 void ClientSession::channelError() {
     connectWatch_.stop();
     emit connectionError(std::exchange(wasOpen_, false));
+}
+
+void ClientSession::channelQuietCheckDue(std::uint32_t inMs) {
+    // The channel decides by its clock whether the pause was long enough; it asks again if not.
+    quietWatch_.start(static_cast<int>(inMs));
 }
 
 void ClientSession::channelLost() {

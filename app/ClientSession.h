@@ -42,12 +42,14 @@ private:
     void channelError() override;
     void channelLost() override;
     void channelProtocolError(std::string_view what) override;
+    void channelQuietCheckDue(std::uint32_t inMs) override;
 
     net::QtTransport ownTransport_;
     net::SteadyClock ownClock_;
     net::Dispatcher dispatcher_;
     std::unique_ptr<net::Channel> channel_;
     QTimer connectWatch_;
+    QTimer quietWatch_;  // ends a reply or line that came without its line feed
     bool wasOpen_ = false;
 };
 

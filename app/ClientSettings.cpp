@@ -90,8 +90,11 @@ TokenAddends ClientSettings::tokenAddends() const {
 }
 
 int ClientSettings::characterNumber() const {
+    // A value that names no picture (an old profile, a hand edit) is as good as none: the
+    // start line would carry it and the server would refuse it.
     const auto number = toNumber(store_.text(keys::kCharacter));
-    return number ? static_cast<int>(*number) : kDefaultCharacter;
+    return number && *number >= 0 && *number < kCharacterCount ? static_cast<int>(*number)
+                                                               : kDefaultCharacter;
 }
 
 void ClientSettings::setCharacterNumber(int number) {

@@ -37,6 +37,8 @@ inline constexpr TokenAddends kDefaultTokenAddends{0x1d, 0x53, 0x8b, 0xc7};
 inline constexpr std::string_view kDefaultServerHost = "localhost";
 inline constexpr std::string_view kDefaultWebBase = "http://localhost";
 inline constexpr int kDefaultCharacter = 21;
+/// Character numbers run from 0 to 54, one per picture.
+inline constexpr int kCharacterCount = 55;
 
 class ClientSettings {
 public:

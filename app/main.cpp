@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarn Okey"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zarn Okey"));
+    // No display name: the platform would append it to every window's caption.
     QApplication::setOrganizationName(QStringLiteral("Dunravelo"));
     zarn::initAssets();
 

@@ -9,17 +9,20 @@ VoteStart startVote(VoteKind kind, const std::optional<std::string>& player) {
     switch (kind) {
         case VoteKind::Expel:
             if (!player) {
-                return {std::nullopt, false};
+                return {std::nullopt, false, {}};
             }
-            return {net::voteExpelCommand(*player), true};
+            if (auto command = net::voteExpelCommand(*player)) {
+                return {std::move(command), true, {}};
+            }
+            return {std::nullopt, false, std::string(kVoteNoPlayerText)};
         case VoteKind::Cancel:
-            return {net::voteCancelCommand(), true};
+            return {net::voteCancelCommand(), true, {}};
         case VoteKind::Swap:
-            return {net::voteSwapCommand(), true};
+            return {net::voteSwapCommand(), true, {}};
         case VoteKind::None:
             break;
     }
-    return {std::nullopt, true};
+    return {std::nullopt, true, {}};
 }
 
 std::string voteQuestionText(char kind, std::string_view nameUtf8) {

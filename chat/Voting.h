@@ -16,12 +16,15 @@ namespace zarn::chat {
 /// The vote kinds of the vote window's first list (ComboBox1), by item number.
 enum class VoteKind { None = 0, Expel = 1, Cancel = 2, Swap = 3 };
 
-/// What "Oylamayı Başlat" does: the command to send (none for kind 0, or when it cannot travel)
-/// and whether the window closes. An expel vote without a chosen player does nothing at all.
+/// What "Oylamayı Başlat" does: the command to send (none for kind 0) and whether the window
+/// closes. An expel vote without a chosen player does nothing at all; one whose chosen entry
+/// names nobody (an empty seat) stays open with `message` (UTF-8), so nothing looks sent.
 struct VoteStart {
     std::optional<std::string> command;
     bool closeWindow = true;
+    std::string message;
 };
+inline constexpr std::string_view kVoteNoPlayerText = "Atılacak oyuncunun adı boş. Lütfen bir oyuncu seçin.";
 VoteStart startVote(VoteKind kind, const std::optional<std::string>& player);
 
 inline constexpr std::string_view kVoteCaption = "Oy Verin";

@@ -9,7 +9,9 @@ Channel::Channel(Transport& transport, Dispatcher& dispatcher, const Clock& cloc
     transport_.setSink(this);
 }
 
-Channel::~Channel() { transport_.setSink(nullptr); }
+Channel::~Channel() {
+    transport_.setSink(nullptr);
+}
 
 void Channel::reset() {
     ++generation_;
@@ -49,6 +51,48 @@ void Channel::checkConnectTimeout() {
         reset();
         observer_.channelConnectTimedOut();
     }
+}
+
+bool Channel::hasUnterminatedText() const {
+    if (replyHandler_ && !replyBuffer_.empty() && replyBuffer_.back() != '\n') {
+        return true;
+    }
+    return framer_.hasTail();
+}
+
+void Channel::requestQuietCheck() {
+    if (state_ == State::Open && !shuttingDown_ && hasUnterminatedText()) {
+        const std::uint32_t waited = clock_.nowMs() - lastArrival_;
+        observer_.channelQuietCheckDue(waited >= kQuietMs ? 0 : kQuietMs - waited);
+    }
+}
+
+void Channel::checkQuietTail() {
+    if (state_ != State::Open || shuttingDown_ || !hasUnterminatedText()) {
+        return;
+    }
+    // A handler is still running (a dialog's event loop, say): look again later.
+    if (dispatching_ || clock_.nowMs() - lastArrival_ < kQuietMs) {
+        observer_.channelQuietCheckDue(dispatching_ ? kQuietMs : kQuietMs - (clock_.nowMs() - lastArrival_));
+        return;
+    }
+    const std::uint64_t generation = generation_;
+    if (framer_.hasTail()) {
+        // A line begun before a request belongs to the dispatcher, and so does a plain line.
+        framer_.append("\n");
+        dispatchBlock();
+        if (generation != generation_) {
+            return;
+        }
+    }
+    if (replyHandler_ && !replyBuffer_.empty()) {
+        finishReply(ReplyStatus::Ok, std::exchange(replyBuffer_, std::string()));
+        if (generation != generation_) {
+            return;
+        }
+    }
+    writeQueued();
+    requestQuietCheck();
 }
 
 void Channel::close() {
@@ -114,6 +158,7 @@ void Channel::transportBytes(std::string_view bytes) {
     if (state_ != State::Open || shuttingDown_ || bytes.empty()) {
         return;
     }
+    lastArrival_ = clock_.nowMs();
     if (dispatching_) {
         // A handler is running (perhaps inside a dialog's event loop): keep the bytes in arrival
         // order; the running block picks them up after the current line.
@@ -135,6 +180,9 @@ void Channel::transportBytes(std::string_view bytes) {
     }
     dispatchBlock();
     writeQueued();
+    if (generation == generation_) {
+        requestQuietCheck();
+    }
 }
 
 void Channel::feedReply(std::string_view bytes) {
@@ -156,7 +204,8 @@ void Channel::feedReply(std::string_view bytes) {
         }
     }
     // ReceiveReply takes everything that has arrived, in one piece; a piece that stops inside a
-    // line is completed up to its line feed, so TCP never cuts a reply in two.
+    // line waits for its line feed, so TCP never cuts a reply in two, or for a quiet pause
+    // (checkQuietTail), so a server that ends its reply without a line feed is still heard.
     replyBuffer_.append(bytes);
     if (replyBuffer_.empty() || replyBuffer_.back() != '\n') {
         if (replyBuffer_.size() > kMaxReplyLength) {

@@ -33,10 +33,12 @@ public:
     /// The server broke the protocol (a line over the limit); the connection was cut. `what` is a
     /// message for the user, UTF-8.
     virtual void channelProtocolError(std::string_view /*what*/) {}
+    /// Received text waits for its line feed: call Channel::checkQuietTail after `inMs`.
+    virtual void channelQuietCheckDue(std::uint32_t /*inMs*/) {}
 };
 
 enum class ReplyStatus {
-    Ok,              // the text holds everything received up to a line feed
+    Ok,              // everything received up to a line feed, or up to a quiet pause
     ConnectionGone,  // the connection closed first; the text is empty
 };
 using ReplyHandler = std::function<void(ReplyStatus, const std::string& text)>;
@@ -45,6 +47,10 @@ class Channel final : public TransportSink {
 public:
     static constexpr std::uint32_t kConnectWaitMs = 10'000;
     static constexpr std::size_t kMaxReplyLength = 1024 * 1024;
+    /// A reply or line still without its line feed after this long without more bytes is taken
+    /// as complete: some servers end their last line without one. A line that TCP splits arrives
+    /// well within it and is still read whole.
+    static constexpr std::uint32_t kQuietMs = 200;
 
     enum class State { Closed, Connecting, Open };
 
@@ -57,6 +63,9 @@ public:
     void open(const std::string& host, std::uint16_t port);
     /// Called periodically while connecting: gives up after more than kConnectWaitMs.
     void checkConnectTimeout();
+    /// Called when a quiet check the observer was asked for is due: text that has waited
+    /// kQuietMs for its line feed is handled as complete (a reply, or a dispatched line).
+    void checkQuietTail();
     /// Closes at once; queued commands and an awaited reply are dropped without callbacks.
     void close();
     /// ShuttingDown: closes and refuses everything from now on.
@@ -96,6 +105,8 @@ private:
     void writeQueued();
     void protocolError(std::string_view what);
     void reset();
+    bool hasUnterminatedText() const;
+    void requestQuietCheck();
 
     Transport& transport_;
     Dispatcher& dispatcher_;
@@ -106,7 +117,8 @@ private:
     bool shuttingDown_ = false;
     char pendingReplyLetter_ = 0;  // PendingReplyLetter
     std::uint32_t connectStart_ = 0;
-    std::uint64_t generation_ = 0;  // bumped by every open/close, so stale work stops
+    std::uint32_t lastArrival_ = 0;  // when bytes last arrived, for the quiet interval
+    std::uint64_t generation_ = 0;   // bumped by every open/close, so stale work stops
 
     LineFramer framer_;
     bool dispatching_ = false;

@@ -39,6 +39,9 @@ DispatchResult Dispatcher::dispatchLine(std::string_view line) {
                 // The pacing release has already happened in the connection.
             } else if constexpr (std::is_same_v<T, Rejected>) {
                 handler_.onRejectedLine(line, m.reason);
+                if (line.front() == 'o') {
+                    handler_.onSeatLineRejected();
+                }
             } else if constexpr (std::is_same_v<T, ScoreUpdate>) {
                 handler_.onScoreUpdate(m);
             } else if constexpr (std::is_same_v<T, ChatLine>) {

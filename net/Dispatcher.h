@@ -39,6 +39,9 @@ public:
 
     /// A line of a known message without the fields it needs; nothing of it was applied.
     virtual void onRejectedLine(std::string_view /*line*/, std::string_view /*reason*/) {}
+    /// A seat line ("o") too malformed to apply. Whatever its content, any seat answer ends the
+    /// private-message memory, so this one does too.
+    virtual void onSeatLineRejected() {}
 
     /// Give the chat input box the keyboard focus (skipped by the window when it cannot take it).
     virtual void focusChatInput() {}

@@ -22,11 +22,11 @@ public:
         return {};
     }
 
-#define ZARN_FANOUT(hook, Message)                 \
-    void hook(const Message& m) override {         \
-        for (MessageHandler* h : handlers_) {      \
-            h->hook(m);                            \
-        }                                          \
+#define ZARN_FANOUT(hook, Message)             \
+    void hook(const Message& m) override {     \
+        for (MessageHandler * h : handlers_) { \
+            h->hook(m);                        \
+        }                                      \
     }
     ZARN_FANOUT(onScoreUpdate, ScoreUpdate)
     ZARN_FANOUT(onChatLine, ChatLine)
@@ -49,6 +49,11 @@ public:
     void onRejectedLine(std::string_view line, std::string_view reason) override {
         for (MessageHandler* h : handlers_) {
             h->onRejectedLine(line, reason);
+        }
+    }
+    void onSeatLineRejected() override {
+        for (MessageHandler* h : handlers_) {
+            h->onSeatLineRejected();
         }
     }
     void focusChatInput() override {

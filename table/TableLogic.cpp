@@ -14,11 +14,17 @@ constexpr std::uint32_t kPartnerRackPauseMs = 50'000;
 constexpr std::array<int, 4> kStartPoints{5, 7, 11, 21};
 
 // Discard place of each relative seat (1..4): the place on that player's right.
-constexpr int pileOf(int relativeSeat) { return TilePosition::kOwnPile + relativeSeat - 1; }
+constexpr int pileOf(int relativeSeat) {
+    return TilePosition::kOwnPile + relativeSeat - 1;
+}
 // The place each relative seat takes from: the pile of the seat before it.
-constexpr int takePileOf(int relativeSeat) { return relativeSeat == 1 ? TilePosition::kLeftPile : pileOf(relativeSeat - 1); }
+constexpr int takePileOf(int relativeSeat) {
+    return relativeSeat == 1 ? TilePosition::kLeftPile : pileOf(relativeSeat - 1);
+}
 
-std::string number(int n) { return std::to_string(n); }
+std::string number(int n) {
+    return std::to_string(n);
+}
 
 }  // namespace
 
@@ -37,15 +43,25 @@ RatingColour ratingColour(int rating) {
 
 TableLogic::TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript,
                        const net::Clock& clock)
-    : host_(host), prompts_(prompts), transcript_(transcript), clock_(clock), geometry_(BoardGeometry::layout()) {
+    : host_(host),
+      prompts_(prompts),
+      transcript_(transcript),
+      clock_(clock),
+      geometry_(BoardGeometry::layout()) {
     state_.TurnPhase = 0;
 }
 
-void TableLogic::notice(std::string_view utf8, int style) { transcript_.AddNotice(text::wire(utf8), style); }
+void TableLogic::notice(std::string_view utf8, int style) {
+    transcript_.AddNotice(text::wire(utf8), style);
+}
 
-int TableLogic::AbsoluteSeat(int relative) const { return ((state_.GameState + relative - 2) % 4 + 4) % 4 + 1; }
+int TableLogic::AbsoluteSeat(int relative) const {
+    return ((state_.GameState + relative - 2) % 4 + 4) % 4 + 1;
+}
 
-int TableLogic::RelativeSeat(int absolute) const { return ((absolute - state_.GameState + 4) % 4 + 4) % 4 + 1; }
+int TableLogic::RelativeSeat(int absolute) const {
+    return ((absolute - state_.GameState + 4) % 4 + 4) % 4 + 1;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Seats and turns
@@ -81,12 +97,14 @@ void TableLogic::Button1Click() {
     std::array<std::uint8_t, 4> token{};
     if (startToken_ != nullptr) {
         for (std::size_t i = 0; i < 4; ++i) {
-            (*startToken_)[i] = static_cast<std::uint8_t>((*startToken_)[i] + addends_[i]);
+            token[i] = static_cast<std::uint8_t>((*startToken_)[i] + addends_[i]);
         }
-        token = *startToken_;
     }
-    if (const auto line = net::startCommand(character, token)) {
-        host_.sendCommand(*line);
+    // The server expects each start's token one step on from the last one it saw: the token
+    // advances only when this start really went out.
+    const auto line = net::startCommand(character, token);
+    if (line && host_.sendCommand(*line) && startToken_ != nullptr) {
+        *startToken_ = token;
     }
 }
 
@@ -115,7 +133,8 @@ void TableLogic::onSeatReply(const net::SeatReply& m) {
     state_.Scores.fill(state_.StartPoints);
     board_.startVisible = false;
     notice(number(state_.GameState) + ". ıstakanın başına oturduk. Puanlar " + number(state_.StartPoints) +
-           (state_.PairedGame ? "'den düşülecek ve eşli oyun oynanacak." : "'den düşülecek ve puanlı oyun oynanacak."));
+           (state_.PairedGame ? "'den düşülecek ve eşli oyun oynanacak."
+                              : "'den düşülecek ve puanlı oyun oynanacak."));
     host_.focusChatInput();
     changed();
 }
@@ -123,8 +142,8 @@ void TableLogic::onSeatReply(const net::SeatReply& m) {
 void TableLogic::onTableFull(const net::TableFull& m) {
     host_.clearLastPrivateSender();
     const auto& n = m.names;
-    prompts_.showMessage("Masa dolu! Şu anda " + text::utf8(n[0]) + ", " + text::utf8(n[1]) + ", " + text::utf8(n[2]) +
-                         " ve " + text::utf8(n[3]) + " oyun oynuyor.");
+    prompts_.showMessage("Masa dolu! Şu anda " + text::utf8(n[0]) + ", " + text::utf8(n[1]) + ", " +
+                         text::utf8(n[2]) + " ve " + text::utf8(n[3]) + " oyun oynuyor.");
     state_.GameState = -1;
     host_.focusChatInput();
 }
@@ -167,12 +186,13 @@ void TableLogic::onUserLeft(const net::UserLeft& m) {
     }
     transcript_.AddNotice(name + text::wire(" masadan ayrıldı."), chat::kHeading);
     host_.removeUserEntries(name);
-    for (auto& label : board_.names) {
-        if (label == name) {
+    for (std::size_t r = 0; r < board_.names.size(); ++r) {
+        if (board_.names[r] == name) {
             if (state_.GameState == -1) {
                 board_.startVisible = true;
             }
-            label.clear();
+            board_.names[r].clear();
+            host_.clearSeatPicture(static_cast<int>(r) + 1);
         }
     }
     changed();
@@ -307,7 +327,27 @@ void TableLogic::EndGame(std::string_view noticeText) {
     for (auto& label : board_.names) {
         label.clear();
     }
+    // No turn is running and no pile is left: neither marker nor count stays up, nor the
+    // pictures of the seats whose names went.
+    board_.turnMarker = 0;
+    setCentreCount(0);
+    board_.centreCount.clear();
+    for (int seat = 2; seat <= 4; ++seat) {
+        host_.clearSeatPicture(seat);
+    }
     board_.startVisible = true;
+    changed();
+}
+
+void TableLogic::EnterNewTable() {
+    ClearBoard();
+    state_ = TableState{};
+    board_ = BoardLabels{};
+    lastOwnShow_.reset();
+    lastPartnerRack_.reset();
+    for (int seat = 1; seat <= 4; ++seat) {
+        host_.clearSeatPicture(seat);
+    }
     changed();
 }
 
@@ -408,7 +448,8 @@ void TableLogic::onTileMove(const net::TileMove& m) {
             }
             case '4': {
                 host_.playSound(app::GameSound::Finish);
-                std::string caption = text::wire("Istaka - [") + board_.names[static_cast<std::size_t>(seat - 1)] + "]";
+                std::string caption =
+                    text::wire("Istaka - [") + board_.names[static_cast<std::size_t>(seat - 1)] + "]";
                 if (m.rack) {
                     ShowRackWindow(std::move(caption), *m.rack, m.slot);
                 }
@@ -416,7 +457,8 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                 break;
             }
             case '5':
-                transcript_.AddNotice("\"" + board_.names[static_cast<std::size_t>(seat - 1)] + text::wire("\" gösterge yaptı."),
+                transcript_.AddNotice("\"" + board_.names[static_cast<std::size_t>(seat - 1)] +
+                                          text::wire("\" gösterge yaptı."),
                                       chat::kNormalText);
                 if (state_.GameState >= 1) {
                     takeIndicatorPoints(AbsoluteSeat(seat));
@@ -449,20 +491,21 @@ void TableLogic::Button3Click() {
         prompts_.showMessage("Sıra bizde değil!");
         return;
     }
-    prompts_.askYesNo("Onaylayınız",
-                      "Çifte giderseniz normal bitiş yapamazsınız. Bunun yanında masada önceden atılmış taşların "
-                      "üzerine fare ile geldiğinizde taşları görebilirsiniz.\nÇifte gitmek istediğinizden emin misiniz?",
-                      [this](bool yes) {
-                          if (!yes) {
-                              return;
-                          }
-                          state_.DoublesChosen = true;
-                          if (const auto line = net::doublesCommand()) {
-                              host_.sendCommand(*line);
-                          }
-                          UpdateDiscardHints();
-                          changed();
-                      });
+    prompts_.askYesNo(
+        "Onaylayınız",
+        "Çifte giderseniz normal bitiş yapamazsınız. Bunun yanında masada önceden atılmış taşların "
+        "üzerine fare ile geldiğinizde taşları görebilirsiniz.\nÇifte gitmek istediğinizden emin misiniz?",
+        [this](bool yes) {
+            if (!yes) {
+                return;
+            }
+            state_.DoublesChosen = true;
+            if (const auto line = net::doublesCommand()) {
+                host_.sendCommand(*line);
+            }
+            UpdateDiscardHints();
+            changed();
+        });
 }
 
 void TableLogic::onDoublesNotice(const net::DoublesNotice&) {
@@ -515,7 +558,8 @@ void TableLogic::Button6Click() {
         return;
     }
     if (!state_.PairedGame) {
-        notice("* Istakanızı sadece eşli oyunda ve masa özellikleri izin verdiği takdirde gösterebilirsiniz! *");
+        notice(
+            "* Istakanızı sadece eşli oyunda ve masa özellikleri izin verdiği takdirde gösterebilirsiniz! *");
         return;
     }
     if (!state_.ShowRackAllowed) {
@@ -543,7 +587,8 @@ void TableLogic::onPartnerRack(const net::PartnerRack& m) {
     host_.focusChatInput();
 }
 
-void TableLogic::ShowRackWindow(std::string caption, const net::Rack& rack, std::optional<int> finishingSlot) {
+void TableLogic::ShowRackWindow(std::string caption, const net::Rack& rack,
+                                std::optional<int> finishingSlot) {
     PartnerRackModel& w = partnerRack_;
     w.caption = std::move(caption);
     w.tiles.ClearBoard();

@@ -31,8 +31,8 @@ RatingColour ratingColour(int rating);
 
 /// The labels and markers of the board, as the table window shows them.
 struct BoardLabels {
-    std::array<std::string, 4> names;     // Label4..Label7 by relative seat
-    std::array<std::string, 4> ratings;   // Label8..Label11: "(" + rating + ")"
+    std::array<std::string, 4> names;    // Label4..Label7 by relative seat
+    std::array<std::string, 4> ratings;  // Label8..Label11: "(" + rating + ")"
     std::array<RatingColour, 4> ratingColours{};
     std::array<std::string, 4> scoreNames;  // Label12..Label15: name + ":"
     std::array<std::string, 4> scores;      // Label16..Label19
@@ -44,9 +44,9 @@ struct BoardLabels {
 /// What the partner rack window shows.
 struct PartnerRackModel {
     bool shown = false;
-    int showCount = 0;    // goes up with every show, so the window knows to come to the front
-    std::string caption;  // Windows-1254
-    TileSet tiles;        // the window's own set: positions 0..29 only
+    int showCount = 0;            // goes up with every show, so the window knows to come to the front
+    std::string caption;          // Windows-1254
+    TileSet tiles;                // the window's own set: positions 0..29 only
     int finishingTile = kNoTile;  // the record shown on the finishing spot, if any
 };
 
@@ -72,11 +72,14 @@ public:
     virtual void hideTableHeader() = 0;
     /// The board model or the tiles changed: render them.
     virtual void boardChanged() = 0;
+    /// Empties the character picture beside a relative seat (1..4): its player left.
+    virtual void clearSeatPicture(int /*relativeSeat*/) {}
 };
 
 class TableLogic final : public net::MessageHandler {
 public:
-    TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript, const net::Clock& clock);
+    TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript,
+               const net::Clock& clock);
 
     // Where the connection and login put their values.
     void setOwnUserName(std::function<std::string()> ownName) { ownName_ = std::move(ownName); }
@@ -133,10 +136,14 @@ public:
     void ShowScores();
     /// EndGame: the game is over; `notice` (Windows-1254) goes into the transcript.
     void EndGame(std::string_view notice);
+    /// A table was just entered: nothing of the previous table (names, scores, turn, tiles,
+    /// pictures) stays on the board.
+    void EnterNewTable();
 
     // MessageHandler
     void onSeatReply(const net::SeatReply& m) override;
     void onTableFull(const net::TableFull& m) override;
+    void onSeatLineRejected() override { host_.clearLastPrivateSender(); }
     void onGameStart(const net::GameStart& m) override;
     void onUserLeft(const net::UserLeft& m) override;
     void onDeal(const net::Deal& m) override;

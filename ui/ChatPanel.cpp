@@ -78,12 +78,7 @@ ChatPanel::ChatPanel(QWidget* board, Form1& table)
     input_ = std::make_unique<chat::ChatInput>(*inputHost_, table_.prompts(), *transcript_);
 
     sendCommand = [this](const std::string& line) { return table_.session().channel().sendCommand(line); };
-    bringToFront = [this] {
-        QWidget* w = window();
-        w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        w->raise();
-        w->activateWindow();
-    };
+    bringToFront = [this] { table_.bringToFront(); };
 }
 
 ChatPanel::~ChatPanel() = default;

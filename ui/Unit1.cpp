@@ -6,11 +6,12 @@
 #include <QProxyStyle>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include "app/Messages.h"
-#include "assets/Assets.h"
 #include "app/Text1254.h"
+#include "assets/Assets.h"
 #include "ui/ChatPanel.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -48,7 +49,8 @@ const QColor kTableGreen(0, 128, 0);  // the table's green
 
 QString closeQuestionText() {
     return QStringLiteral(
-               "Oyun devam ettiği sırada çıktığınız takdirde puan kaybedeceksiniz ve penaltı hanenize yazılacak. "
+               "Oyun devam ettiği sırada çıktığınız takdirde puan kaybedeceksiniz ve penaltı hanenize "
+               "yazılacak. "
                "Yarım bırakılan oyunlar bitirdiklerinizin yanında önemli bir sayıya ulaştığı takdirde oyun "
                "ortamının kalitesini korumak amaçlı hesabınız kitlenecek.") +
            QStringLiteral("\n\n") + QStringLiteral("Çıkmak istediğinizden emin misiniz?");
@@ -62,7 +64,8 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zarn Okey - ") + QString::fromStdString(settings_.webBaseAddress()));
     resize(kDesignWidth, kDesignHeight);
-    setMinimumSize(kDesignWidth, kDesignHeight);
+    setMinimumSize(static_cast<int>(kDesignWidth * kMinimumZoom),
+                   static_cast<int>(kDesignHeight * kMinimumZoom));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kTableGreen);
@@ -89,6 +92,9 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
     renderBoard();
 
     for (QWidget* w : findChildren<QWidget*>()) {
+        w->setToolTipDuration(kHintHidePauseMs);
+    }
+    for (QWidget* w : Board->findChildren<QWidget*>()) {
         w->setToolTipDuration(kHintHidePauseMs);
     }
 
@@ -135,9 +141,27 @@ void Form1::setWindows(Form2* login, Form3* lobby, Form5* partnerRack) {
 }
 
 void Form1::buildBoard() {
-    Board = new QWidget(this);
+    // The board is one surface in a graphics view, which zooms it to the window as a whole:
+    // the controls, pictures and mouse all keep the design's coordinates.
+    View = new QGraphicsView(this);
+    View->setObjectName(QStringLiteral("View"));
+    View->setFrameShape(QFrame::NoFrame);
+    View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->setBackgroundBrush(kTableGreen);
+    View->setAlignment(Qt::AlignCenter);
+    View->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
+                         QPainter::TextAntialiasing);
+    View->setGeometry(rect());
+    scene_ = new QGraphicsScene(this);
+    scene_->setSceneRect(0, 0, kDesignWidth, kDesignHeight);
+    View->setScene(scene_);
+
+    Board = new QWidget();
     Board->setObjectName(QStringLiteral("Board"));
     Board->setFixedSize(kDesignWidth, kDesignHeight);
+    Board->setPalette(palette());
+    Board->setAutoFillBackground(true);
 
     ShockwaveFlash1 = makePicture(Board, QStringLiteral("ShockwaveFlash1"), {208, 8, 468, 60},
                                   QStringLiteral(":/board/banner.png"));
@@ -161,8 +185,8 @@ void Form1::buildBoard() {
     Shapes[1] = picture("Shape2", {584, 248, 39, 17}, ":/board/turn_right.png");
     Shapes[2] = picture("Shape3", {448, 144, 17, 39}, ":/board/turn_up.png");
     Shapes[3] = picture("Shape4", {232, 248, 39, 17}, ":/board/turn_left.png");
-    for (QLabel* p : {Image5, Image2, Image3, Image4, Image6, Image7, Image8, Image9, Image10, Image11, Image12,
-                      Image13}) {
+    for (QLabel* p : {Image5, Image2, Image3, Image4, Image6, Image7, Image8, Image9, Image10, Image11,
+                      Image12, Image13}) {
         p->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     for (QLabel* shape : Shapes) {
@@ -174,8 +198,8 @@ void Form1::buildBoard() {
 
     Button2 = makeButton(Board, QStringLiteral("Button2"), QStringLiteral("Kalk"), {8, 8, 67, 25});
     Button6 = makeButton(Board, QStringLiteral("Button6"), QStringLiteral("Göster"), {784, 400, 65, 25});
-    Button6->setToolTip(
-        QStringLiteral("Bu tuş eşli oyunda masada gerekli izin verilmişse ıstakanızı eşinize göstermenize yarar."));
+    Button6->setToolTip(QStringLiteral(
+        "Bu tuş eşli oyunda masada gerekli izin verilmişse ıstakanızı eşinize göstermenize yarar."));
     Button3 = makeButton(Board, QStringLiteral("Button3"), QStringLiteral("Çifte Git"), {784, 448, 67, 25});
     Button1 = makeButton(Board, QStringLiteral("Button1"), QStringLiteral("Başlat"), {784, 496, 65, 25});
 
@@ -190,7 +214,8 @@ void Form1::buildBoard() {
     }
 
     Label3 = makeLabel(Board, QStringLiteral("Label3"), QString(), {504, 200});
-    const std::array<QPoint, 4> namePlaces{QPoint(423, 368), QPoint(648, 248), QPoint(423, 112), QPoint(152, 248)};
+    const std::array<QPoint, 4> namePlaces{QPoint(423, 368), QPoint(648, 248), QPoint(423, 112),
+                                           QPoint(152, 248)};
     const std::array<QPoint, 4> ratingPlaces{QPoint(423, 384), QPoint(648, 264), QPoint(423, 128),
                                              QPoint(152, 264)};
     for (int r = 0; r < 4; ++r) {
@@ -202,8 +227,10 @@ void Form1::buildBoard() {
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(784, 8, 201, 89);
     for (int i = 0; i < 4; ++i) {
-        ScoreNameLabels[i] = makeLabel(GroupBox2, QStringLiteral("Label%1").arg(12 + i), QString(), {8, 18 + 16 * i});
-        ScoreLabels[i] = makeLabel(GroupBox2, QStringLiteral("Label%1").arg(16 + i), QString(), {150, 18 + 16 * i});
+        ScoreNameLabels[i] =
+            makeLabel(GroupBox2, QStringLiteral("Label%1").arg(12 + i), QString(), {8, 18 + 16 * i});
+        ScoreLabels[i] =
+            makeLabel(GroupBox2, QStringLiteral("Label%1").arg(16 + i), QString(), {150, 18 + 16 * i});
     }
 
     CheckBox5 = new QCheckBox(QStringLiteral("Sesli"), Board);
@@ -224,8 +251,8 @@ void Form1::buildBoard() {
                                                 QRect(368, 108, 50, 50), QRect(96, 232, 50, 50)};
     const std::array<int, 4> seatPictureNames{17, 15, 16, 14};
     for (int r = 0; r < 4; ++r) {
-        SeatPictures[r] = makePicture(Board, QStringLiteral("Image%1").arg(seatPictureNames[r]), seatPictureRects[r],
-                                      QString());
+        SeatPictures[r] = makePicture(Board, QStringLiteral("Image%1").arg(seatPictureNames[r]),
+                                      seatPictureRects[r], QString());
     }
 
     GroupBox1 = new ChatPanel(Board, *this);
@@ -233,12 +260,35 @@ void Form1::buildBoard() {
     handlers_.add(*GroupBox1);
 
     styleBoardControls(Board);
+    boardItem_ = scene_->addWidget(Board);
+    View->setFocusProxy(Board);
+}
+
+void Form1::fitBoard() {
+    View->setGeometry(rect());
+    // The largest zoom that shows the whole board, centred; the margins stay table green.
+    zoom_ = std::max(0.1, std::min(static_cast<double>(width()) / kDesignWidth,
+                                   static_cast<double>(height()) / kDesignHeight));
+    View->setTransform(QTransform::fromScale(zoom_, zoom_));
+    View->centerOn(kDesignWidth / 2.0, kDesignHeight / 2.0);
 }
 
 void Form1::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    // Keep the board's geometry; centre it in a larger (maximised) window.
-    Board->move(std::max(0, (width() - kDesignWidth) / 2), std::max(0, (height() - kDesignHeight) / 2));
+    fitBoard();
+    if (boardReady_) {
+        renderBoard();  // tile pictures are made for the zoomed pixel size
+    }
+}
+
+QPoint Form1::boardToWindow(QPoint boardPoint) const {
+    const QPoint inView = View->mapFromScene(boardItem_->mapToScene(QPointF(boardPoint)));
+    return View->viewport()->mapTo(this, inView);
+}
+
+QPoint Form1::windowToBoard(QPoint windowPoint) const {
+    const QPoint inView = View->viewport()->mapFrom(this, windowPoint);
+    return boardItem_->mapFromScene(View->mapToScene(inView)).toPoint();
 }
 
 bool Form1::event(QEvent* e) {
@@ -332,7 +382,9 @@ void Form1::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-void Form1::onConnectionEnded(const net::ConnectionEnded& m) { EndConnection(m.kind); }
+void Form1::onConnectionEnded(const net::ConnectionEnded& m) {
+    EndConnection(m.kind);
+}
 
 void Form1::EndConnection(char kind) {
     const std::string_view text = app::messages::connectionEnded(kind);
@@ -364,10 +416,7 @@ void Form1::onRejectedLine(std::string_view line, std::string_view reason) {
 
 void Form1::EnterTable(const net::TableEntryReply& reply, const std::string& tableName) {
     GroupBox1->ClearTranscript();
-    for (int i = 0; i < 4; ++i) {
-        ScoreNameLabels[i]->clear();
-        ScoreLabels[i]->clear();
-    }
+    table_->EnterNewTable();
     GroupBox1->clearUserList();
     GroupBox1->clearChatRepeatMemory();
     Label21->setText(reply.pairedGame ? QStringLiteral("Eşli") : QStringLiteral("Puanlı"));
@@ -385,13 +434,17 @@ void Form1::EnterTable(const net::TableEntryReply& reply, const std::string& tab
     Label2->adjustSize();
 }
 
-void Form1::EndGame(std::string_view notice) { table_->EndGame(notice); }
+void Form1::EndGame(std::string_view notice) {
+    table_->EndGame(notice);
+}
 
 // ---------------------------------------------------------------------------------------------
 // What the table logic asks of the window
 // ---------------------------------------------------------------------------------------------
 
-bool Form1::sendCommand(const std::string& line) { return session_->channel().sendCommand(line); }
+bool Form1::sendCommand(const std::string& line) {
+    return session_->channel().sendCommand(line);
+}
 
 void Form1::requestAndDiscard(const std::string& line, std::function<void()> done) {
     const bool sent = session_->channel().request(line, [done](net::ReplyStatus status, const std::string&) {
@@ -406,10 +459,15 @@ void Form1::requestAndDiscard(const std::string& line, std::function<void()> don
 
 void Form1::turnAlert() {
     if (CheckBox3->isChecked()) {
-        raise();
-        activateWindow();
-        QApplication::alert(this);
+        bringToFront();
     }
+}
+
+void Form1::bringToFront() {
+    // Never activateWindow(): that would take the keyboard from whatever the user is typing in,
+    // here (a picker) or in another program. The window manager is asked for attention instead.
+    raise();
+    QApplication::alert(this);
 }
 
 void Form1::showLobby() {
@@ -421,9 +479,21 @@ void Form1::showLobby() {
     });
 }
 
-void Form1::removeUserEntries(std::string_view name) { GroupBox1->removeUserEntries(name); }
-void Form1::clearUserList() { GroupBox1->clearUserList(); }
-void Form1::clearLastPrivateSender() { GroupBox1->clearLastPrivateSender(); }
+void Form1::clearSeatPicture(int relativeSeat) {
+    if (relativeSeat >= 1 && relativeSeat <= 4) {
+        SeatPictures[static_cast<std::size_t>(relativeSeat - 1)]->clear();
+    }
+}
+
+void Form1::removeUserEntries(std::string_view name) {
+    GroupBox1->removeUserEntries(name);
+}
+void Form1::clearUserList() {
+    GroupBox1->clearUserList();
+}
+void Form1::clearLastPrivateSender() {
+    GroupBox1->clearLastPrivateSender();
+}
 
 void Form1::hideTableHeader() {
     for (QLabel* l : {Label1, Label20, Label21, Label22, Label23}) {
@@ -440,10 +510,14 @@ namespace {
 
 QString ratingStyle(table::RatingColour colour) {
     switch (colour) {
-        case table::RatingColour::Yellow: return QStringLiteral("color: #ffd400;");
-        case table::RatingColour::Blue: return QStringLiteral("color: #4a7dff;");
-        case table::RatingColour::White: return QStringLiteral("color: #ffffff;");
-        case table::RatingColour::Black: break;
+        case table::RatingColour::Yellow:
+            return QStringLiteral("color: #ffd400;");
+        case table::RatingColour::Blue:
+            return QStringLiteral("color: #4a7dff;");
+        case table::RatingColour::White:
+            return QStringLiteral("color: #ffffff;");
+        case table::RatingColour::Black:
+            break;
     }
     return QStringLiteral("color: #000000;");
 }
@@ -461,13 +535,26 @@ void setText(QLabel* label, const std::string& wireText) {
 const QPixmap& tilePicture(int picture, qreal devicePixelRatio) {
     static std::array<QPixmap, 54> shipped;
     static std::map<std::pair<int, qreal>, QPixmap> scaled;
+    static std::vector<qreal> recentRatios;  // the few ratios kept, newest last
     QPixmap& p = shipped.at(static_cast<std::size_t>(picture));
     if (p.isNull()) {
         p = QPixmap(QStringLiteral(":/tiles/tile%1.png").arg(picture, 2, 10, QLatin1Char('0')));
     }
     // Whole ratios double pixels exactly; only fractional ones gain from smooth scaling.
-    if (p.isNull() || devicePixelRatio <= 1.0 || devicePixelRatio == std::round(devicePixelRatio)) {
+    if (p.isNull() || devicePixelRatio == 1.0 ||
+        (devicePixelRatio > 1.0 && devicePixelRatio == std::round(devicePixelRatio))) {
         return p;
+    }
+    // A zoomed board asks for any ratio: steps of 1/16 keep the cache small and the pictures
+    // sharp, and only the last few ratios are kept.
+    devicePixelRatio = std::max(0.25, std::round(devicePixelRatio * 16.0) / 16.0);
+    if (std::find(recentRatios.begin(), recentRatios.end(), devicePixelRatio) == recentRatios.end()) {
+        recentRatios.push_back(devicePixelRatio);
+        if (recentRatios.size() > 3) {
+            const qreal dropped = recentRatios.front();
+            recentRatios.erase(recentRatios.begin());
+            std::erase_if(scaled, [dropped](const auto& entry) { return entry.first.second == dropped; });
+        }
     }
     QPixmap& s = scaled[{picture, devicePixelRatio}];
     if (s.isNull()) {
@@ -502,7 +589,7 @@ void Form1::renderBoard() {
     if (boardReady_) {
         static const table::BoardGeometry geometry = table::BoardGeometry::layout();
         const table::TileSet& tiles = table_->tiles();
-        const qreal ratio = Board->devicePixelRatioF();
+        const qreal ratio = Board->devicePixelRatioF() * zoom_;
         std::vector<int> toRaise;
         for (int i = 0; i < table::kTileCount; ++i) {
             QLabel* picture = TilePictures[static_cast<std::size_t>(i)];
@@ -562,11 +649,35 @@ bool Form1::eventFilter(QObject* watched, QEvent* e) {
             case QEvent::MouseButtonRelease:
                 boardMouse(e);
                 return true;
+            case QEvent::ToolTip:
+                return boardToolTip(e);
             default:
                 break;
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+bool Form1::boardToolTip(QEvent* e) {
+    // Tile pictures let the mouse through to the board, so the board shows their hints: the
+    // hint of the topmost tile under the pointer (a pile's top tile), if it has one.
+    const auto* help = static_cast<QHelpEvent*>(e);
+    const QObjectList& stack = Board->children();  // bottom to top
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        auto* tile = qobject_cast<QLabel*>(*it);
+        if (tile == nullptr || !tile->isVisible() || !tile->geometry().contains(help->pos()) ||
+            std::find(TilePictures.begin(), TilePictures.end(), tile) == TilePictures.end()) {
+            continue;
+        }
+        if (tile->toolTip().isEmpty()) {
+            break;
+        }
+        QToolTip::showText(help->globalPos(), tile->toolTip(), Board, tile->geometry(), kHintHidePauseMs);
+        return true;
+    }
+    QToolTip::hideText();
+    e->ignore();
+    return true;
 }
 
 void Form1::boardMouse(QEvent* e) {

@@ -3,10 +3,14 @@
 // table; the other windows reach the connection through it.
 //
 // Controls keep their design names (Label4, Button1, ...) and sit at their design positions on a
-// 1000 x 760 board surface, which stays centred when the window is larger (it is maximised).
-// The board keeps these logical coordinates at every screen scale; Qt maps them to device pixels.
+// 1000 x 760 board surface. The board is zoomed as a whole to the window (fit, centred, aspect
+// kept), so it fits a laptop screen and fills a large one; its pictures, labels and mouse keep
+// these logical coordinates at every zoom and screen scale.
 
 #include <QCheckBox>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +43,8 @@ class Form1 final : public QWidget, private net::MessageHandler, private table::
 public:
     static constexpr int kDesignWidth = 1000;
     static constexpr int kDesignHeight = 760;
+    /// The smallest zoom the window can be made to show.
+    static constexpr double kMinimumZoom = 0.5;
 
     /// `transport` and `clock` replace the real socket and clock (tests); not owned.
     Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::SoundPort& sounds,
@@ -60,6 +66,14 @@ public:
     void EndGame(std::string_view notice);
     /// Shows the table logic's state on the board: labels, markers and every tile picture.
     void renderBoard();
+    /// The board's zoom in the window: the largest that shows all of it.
+    double zoom() const { return zoom_; }
+    /// A board point (logical coordinates) in window coordinates, and back.
+    QPoint boardToWindow(QPoint boardPoint) const;
+    QPoint windowToBoard(QPoint windowPoint) const;
+    /// Raises the window and asks for the user's attention (a taskbar flash) without taking the
+    /// keyboard from another window or program.
+    void bringToFront();
     /// OwnUserName: the normalized login name (Windows-1254).
     const std::string& OwnUserName() const { return ownUserName_; }
     void setOwnUserName(std::string name) { ownUserName_ = std::move(name); }
@@ -76,7 +90,8 @@ public:
     /// Called once at the first activation, before the login: pictures and sounds are loaded.
     std::function<void()> onFirstActivation;
 
-    // The board surface and its controls, at their design positions.
+    // The board surface and its controls, at their design positions. The view shows it zoomed.
+    QGraphicsView* View = nullptr;
     QWidget* Board = nullptr;
     QLabel* ShockwaveFlash1 = nullptr;  // the banner strip: a static picture
     QPushButton* Button1 = nullptr;     // "Başlat"
@@ -89,32 +104,32 @@ public:
     QLabel* Label21 = nullptr;
     QLabel* Label22 = nullptr;  // "Kaçtan Düşülecek:"
     QLabel* Label23 = nullptr;
-    QLabel* Label3 = nullptr;                // CentreCount
-    std::array<QLabel*, 4> NameLabels{};     // Label4..Label7 by relative seat
-    std::array<QLabel*, 4> RatingLabels{};   // Label8..Label11 by relative seat
-    QGroupBox* GroupBox2 = nullptr;          // "Bu Oyundaki Puanlar"
+    QLabel* Label3 = nullptr;                  // CentreCount
+    std::array<QLabel*, 4> NameLabels{};       // Label4..Label7 by relative seat
+    std::array<QLabel*, 4> RatingLabels{};     // Label8..Label11 by relative seat
+    QGroupBox* GroupBox2 = nullptr;            // "Bu Oyundaki Puanlar"
     std::array<QLabel*, 4> ScoreNameLabels{};  // Label12..Label15
     std::array<QLabel*, 4> ScoreLabels{};      // Label16..Label19
-    QCheckBox* CheckBox3 = nullptr;  // "Sıra bana geldiğinde uyar"
-    QCheckBox* CheckBox5 = nullptr;  // "Sesli"
-    QPushButton* BitBtn1 = nullptr;  // "Oylama..."
-    std::array<QLabel*, 4> SeatPictures{};  // Image17, Image15, Image16, Image14 by relative seat
-    QLabel* Image5 = nullptr;   // the user's rack
-    QLabel* Image2 = nullptr;   // the opposite player's rack, edge-on
-    QLabel* Image3 = nullptr;   // the left neighbour's rack, edge-on
-    QLabel* Image4 = nullptr;   // the right neighbour's rack, edge-on
-    QLabel* Image6 = nullptr;   // indicator frame
-    QLabel* Image7 = nullptr;   // frame under the centre pile
-    QLabel* Image8 = nullptr;   // opposite player's pile frame
-    QLabel* Image9 = nullptr;   // left neighbour's pile frame
-    QLabel* Image10 = nullptr;  // the user's pile frame
-    QLabel* Image11 = nullptr;  // right neighbour's pile frame
-    QLabel* Image12 = nullptr;  // the centre pile's top picture, dragged to draw
-    QLabel* Image13 = nullptr;  // the centre pile's fixed picture
-    std::array<QLabel*, 4> Shapes{};  // Shape1..Shape4: turn markers by relative seat
-    std::array<QLabel*, 106> TilePictures{};  // one per tile record, created by SetUpBoard
-    ChatPanel* GroupBox1 = nullptr;  // "İletişim": transcript, chat input and user list
-    QLineEdit* Edit1 = nullptr;      // the chat input (GroupBox1's)
+    QCheckBox* CheckBox3 = nullptr;            // "Sıra bana geldiğinde uyar"
+    QCheckBox* CheckBox5 = nullptr;            // "Sesli"
+    QPushButton* BitBtn1 = nullptr;            // "Oylama..."
+    std::array<QLabel*, 4> SeatPictures{};     // Image17, Image15, Image16, Image14 by relative seat
+    QLabel* Image5 = nullptr;                  // the user's rack
+    QLabel* Image2 = nullptr;                  // the opposite player's rack, edge-on
+    QLabel* Image3 = nullptr;                  // the left neighbour's rack, edge-on
+    QLabel* Image4 = nullptr;                  // the right neighbour's rack, edge-on
+    QLabel* Image6 = nullptr;                  // indicator frame
+    QLabel* Image7 = nullptr;                  // frame under the centre pile
+    QLabel* Image8 = nullptr;                  // opposite player's pile frame
+    QLabel* Image9 = nullptr;                  // left neighbour's pile frame
+    QLabel* Image10 = nullptr;                 // the user's pile frame
+    QLabel* Image11 = nullptr;                 // right neighbour's pile frame
+    QLabel* Image12 = nullptr;                 // the centre pile's top picture, dragged to draw
+    QLabel* Image13 = nullptr;                 // the centre pile's fixed picture
+    std::array<QLabel*, 4> Shapes{};           // Shape1..Shape4: turn markers by relative seat
+    std::array<QLabel*, 106> TilePictures{};   // one per tile record, created by SetUpBoard
+    ChatPanel* GroupBox1 = nullptr;            // "İletişim": transcript, chat input and user list
+    QLineEdit* Edit1 = nullptr;                // the chat input (GroupBox1's)
 
     /// EnterTable, steps 1 to 9: the table window is set up for the table just entered.
     void EnterTable(const net::TableEntryReply& reply, const std::string& tableName);
@@ -148,9 +163,12 @@ private:
     void clearLastPrivateSender() override;
     void hideTableHeader() override;
     void boardChanged() override { renderBoard(); }
+    void clearSeatPicture(int relativeSeat) override;
 
     void buildBoard();
     void boardMouse(QEvent* e);
+    bool boardToolTip(QEvent* e);
+    void fitBoard();
     void showLoginAgain(const QString& message);
     void EndConnection(char kind);
 
@@ -163,12 +181,15 @@ private:
     std::unique_ptr<table::TableLogic> table_;
     std::string ownUserName_;
     std::array<std::uint64_t, 106> renderedRaise_{};
+    QGraphicsScene* scene_ = nullptr;
+    QGraphicsProxyWidget* boardItem_ = nullptr;
+    double zoom_ = 1.0;
 
     Form2* login_ = nullptr;
     Form3* lobby_ = nullptr;
     Form5* partnerRack_ = nullptr;
     int partnerShowsSeen_ = 0;
-    bool activated_ = false;     // the first-activation flag
+    bool activated_ = false;  // the first-activation flag
     bool closeConfirmed_ = false;
     bool boardReady_ = false;
     bool geometryRestored_ = false;  // a stored geometry replaces the first maximising

@@ -107,6 +107,9 @@ void Form7::Button1Click() {
     if (start.command && sendCommand) {
         sendCommand(*start.command);
     }
+    if (!start.message.empty() && table_ != nullptr) {
+        table_->prompts().showMessage(start.message);
+    }
     if (start.closeWindow) {
         accept();
     }

@@ -13,6 +13,7 @@
 #include "app/Text1254.h"
 #include "assets/Assets.h"
 #include "net/Cp1254.h"
+#include "net/Dispatcher.h"
 #include "support/FakePorts.h"
 #include "ui/ChatPanel.h"
 #include "ui/Unit1.h"
@@ -108,6 +109,17 @@ TEST_F(ChatPanelTest, ASeatAnswerForgetsTheLastPrivateSender) {
     table.handlers().onChatLine({"<ali> me: x", "s <ali> me: x"});
     table.handlers().onTableFull({{"a", "b", "c", "d"}});
     EXPECT_EQ(panel().LastPrivateSender(), "");
+}
+
+TEST_F(ChatPanelTest, AMalformedSeatLineStillForgetsTheLastPrivateSender) {
+    net::Dispatcher dispatcher(table.handlers());
+    dispatcher.dispatchLine("s <ali> me: x");
+    dispatcher.dispatchLine("o 0 a b");  // too few names: rejected, yet a seat answer
+    ASSERT_TRUE(panel().CheckBox4->isChecked());
+    enter(QStringLiteral("tamam"));
+    // No "answer ali?" question: the line goes out as public chat.
+    EXPECT_TRUE(prompts.questions.empty());
+    EXPECT_EQ(sent, std::vector<std::string>{"s tamam\n"});
 }
 
 TEST_F(ChatPanelTest, AChatLineNamingTheUserRaisesTheWindowWhenAsked) {
@@ -214,7 +226,7 @@ TEST_F(ChatPanelTest, ThePickersCloseWhenTheyLoseTheActivation) {
     QApplication::sendEvent(&characters, &deactivate);
     EXPECT_FALSE(characters.isVisible());
     EXPECT_TRUE(panel().Edit1->text().isEmpty());  // nothing inserted
-    EXPECT_TRUE(sent.empty());                      // nothing chosen
+    EXPECT_TRUE(sent.empty());                     // nothing chosen
 }
 
 TEST_F(ChatPanelTest, ThePickersButtonsStandFortyEightPixelsApart) {
@@ -364,6 +376,22 @@ TEST_F(ChatPanelTest, VoteWindowOpensOnlyInAGameAndStartsTheChosenVote) {
     votes.Button2->click();
     EXPECT_FALSE(votes.isVisible());
     EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(ChatPanelTest, ExpelVoteForAnEmptySeatStaysOpenAndSaysWhy) {
+    table.state().GameState = 1;
+    table.state().SeatNames = {"me", "", "veli", "can"};  // the right-hand player has left
+    table.BitBtn1->click();
+    votes.ComboBox1->setCurrentIndex(1);
+    votes.ComboBox2->setCurrentIndex(1);
+    votes.Button1->click();
+    EXPECT_TRUE(votes.isVisible());
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{std::string(chat::kVoteNoPlayerText)});
+    votes.ComboBox2->setCurrentIndex(2);
+    votes.Button1->click();
+    EXPECT_FALSE(votes.isVisible());
+    EXPECT_EQ(sent, std::vector<std::string>{"u 0 veli\n"});
 }
 
 TEST_F(ChatPanelTest, TheVoteWindowWorksFromTheKeyboard) {

@@ -105,6 +105,7 @@ TEST(VoteWindow, StartsTheChosenKindOfVote) {
     } cases[] = {
         {VoteKind::Expel, "ali", "u 0 ali\n", true},
         {VoteKind::Expel, std::nullopt, std::nullopt, false},  // no player: the window stays open
+        {VoteKind::Expel, "", std::nullopt, false},            // an empty seat's entry: it says so
         {VoteKind::Cancel, std::nullopt, "u 1\n", true},
         {VoteKind::Swap, "ali", "u 2\n", true},
         {VoteKind::None, std::nullopt, std::nullopt, true},
@@ -113,6 +114,7 @@ TEST(VoteWindow, StartsTheChosenKindOfVote) {
         const VoteStart start = startVote(c.kind, c.player);
         EXPECT_EQ(start.command, c.command);
         EXPECT_EQ(start.closeWindow, c.closes);
+        EXPECT_EQ(start.message.empty(), !(c.player && c.player->empty()));
     }
 }
 

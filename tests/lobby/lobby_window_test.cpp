@@ -106,6 +106,31 @@ TEST_F(LobbyWindowTest, TheListButtonsWaitForTheAnswer) {
     }
 }
 
+TEST_F(LobbyWindowTest, AListWithoutAFinalLineFeedShowsAfterAQuietPause) {
+    open();
+    // A server that ends its reply without a line feed, and one whose reply TCP splits.
+    const struct {
+        std::vector<std::string> pieces;
+        QStringList tables;
+    } servers[] = {
+        {{"masa1 masa2\nmasa3"}, {"masa1", "masa2", "masa3"}},
+        {{"masa1 ma", "sa2\nmasa3\n"}, {"masa1", "masa2", "masa3"}},
+    };
+    for (const auto& server : servers) {
+        lobby.BitBtn1->click();
+        written();
+        for (const std::string& piece : server.pieces) {
+            w.transport.receive(piece);
+            w.clock.now += 20;  // the pieces come close together
+        }
+        w.clock.now += zarn::net::Channel::kQuietMs;
+        QTRY_COMPARE(items(lobby.ListBox1), server.tables);
+        for (QPushButton* b : {lobby.BitBtn1, lobby.BitBtn2, lobby.BitBtn5}) {
+            EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
+        }
+    }
+}
+
 TEST_F(LobbyWindowTest, EnterInTheFilterBoxNarrowsTheList) {
     listTables("ankara istanbul izmir\n");
     zarn::testing::typeText(lobby.Edit4, QStringLiteral("İZ"));

@@ -169,6 +169,19 @@ TEST_F(LoginWindowTest, EnterLogsInWithTheNormalizedName) {
     EXPECT_TRUE(login.Edit1->isEnabled());
 }
 
+TEST_F(LoginWindowTest, ALoginAnswerWithoutALineFeedStillLogsIn) {
+    open();
+    zarn::testing::typeText(login.Edit1, QStringLiteral("ali"));
+    QTest::keyClick(login.Edit1, Qt::Key_Return);
+    w.transport.connect();
+    w.transport.receive("ok 0a0b0c0d");
+    EXPECT_TRUE(login.isVisible());  // it may yet go on
+    w.clock.now += zarn::net::Channel::kQuietMs;
+    QTRY_VERIFY(!login.isVisible());
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(login.flow().StartToken(), (std::array<std::uint8_t, 4>{0x0a, 0x0b, 0x0c, 0x0d}));
+}
+
 TEST_F(LoginWindowTest, EnterInTheNameBoxLogsInToo) {
     open();
     zarn::testing::typeText(login.Edit1, QStringLiteral("ali"));

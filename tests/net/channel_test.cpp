@@ -21,7 +21,9 @@ struct Observer : zarn::net::ChannelObserver {
     void channelError() override { events.push_back("error"); }
     void channelLost() override { events.push_back("lost"); }
     void channelProtocolError(std::string_view) override { events.push_back("protocol"); }
+    void channelQuietCheckDue(std::uint32_t inMs) override { quietChecks.push_back(inMs); }
     std::vector<std::string> events;
+    std::vector<std::uint32_t> quietChecks;  // the delays the channel asked to be checked after
 };
 
 /// Records chat lines and lets a test act while a line is being handled.
@@ -159,6 +161,62 @@ TEST_F(ChannelTest, LineBegunBeforeARequestIsFinishedAsALine) {
     transport.receive("im\nali[masa1] veli[]\n");
     EXPECT_EQ(handler.seen, std::vector<std::string>{"s:<a> yarim"});
     EXPECT_EQ(reply, "ali[masa1] veli[]\n");
+}
+
+TEST_F(ChannelTest, ReplyWithoutAFinalLineFeedEndsAfterAQuietPause) {
+    connect();
+    std::vector<std::string> replies;
+    ASSERT_TRUE(
+        channel.request("l 31\n", [&](ReplyStatus, const std::string& text) { replies.push_back(text); }));
+    transport.takeWritten();
+    clock.now = 1000;
+    transport.receive("masa1 masa2\nmasa3");
+    ASSERT_EQ(observer.quietChecks, std::vector<std::uint32_t>{Channel::kQuietMs});
+    // A check that comes early changes nothing and asks again for the rest of the pause.
+    clock.now += Channel::kQuietMs - 50;
+    channel.checkQuietTail();
+    EXPECT_TRUE(replies.empty());
+    EXPECT_EQ(observer.quietChecks.back(), 50u);
+    // Command queued meanwhile waits for the reply.
+    ASSERT_TRUE(channel.sendCommand("s selam\n"));
+    EXPECT_EQ(transport.takeWritten(), "");
+    clock.now += 50;
+    channel.checkQuietTail();
+    EXPECT_EQ(replies, std::vector<std::string>{"masa1 masa2\nmasa3"});
+    EXPECT_EQ(transport.takeWritten(), "s selam\n");
+}
+
+TEST_F(ChannelTest, ReplySplitByTcpWithinThePauseIsStillReadWhole) {
+    connect();
+    std::vector<std::string> replies;
+    channel.request("l 31\n", [&](ReplyStatus, const std::string& text) { replies.push_back(text); });
+    clock.now = 5000;
+    transport.receive("masa1 ma");
+    clock.now += Channel::kQuietMs - 1;  // the rest arrives just inside the pause
+    transport.receive("sa2\n");
+    channel.checkQuietTail();
+    EXPECT_EQ(replies, std::vector<std::string>{"masa1 masa2\n"});
+    // A later pause has nothing left to finish.
+    clock.now += 10 * Channel::kQuietMs;
+    channel.checkQuietTail();
+    EXPECT_EQ(replies.size(), 1u);
+}
+
+TEST_F(ChannelTest, LineWithoutALineFeedIsDispatchedAfterAQuietPause) {
+    connect();
+    ASSERT_TRUE(channel.sendCommand("s selam\n"));
+    transport.takeWritten();
+    ASSERT_TRUE(channel.sendCommand("s ikinci\n"));
+    clock.now = 100;
+    transport.receive("s <a> ya");
+    clock.now += 20;
+    transport.receive("rim");
+    EXPECT_TRUE(handler.seen.empty());
+    clock.now += Channel::kQuietMs;
+    channel.checkQuietTail();
+    // Whole, released the pacing letter, and the queued command went out.
+    EXPECT_EQ(handler.seen, std::vector<std::string>{"s:<a> yarim"});
+    EXPECT_EQ(transport.takeWritten(), "s ikinci\n");
 }
 
 TEST_F(ChannelTest, RequestsQueueBehindAPendingCommand) {

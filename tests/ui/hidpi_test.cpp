@@ -44,7 +44,7 @@ protected:
     }
 
     // The mouse as the platform reports it: in device pixels, converted by Qt on the way in.
-    QPoint inWindow(QPoint boardPoint) const { return form.Board->mapTo(&form, boardPoint); }
+    QPoint inWindow(QPoint boardPoint) const { return form.boardToWindow(boardPoint); }
     void dragTo(QPoint from, QPoint to) {
         QWindow* window = form.windowHandle();
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(from));

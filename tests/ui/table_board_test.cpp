@@ -1,0 +1,232 @@
+// The table window as the player meets it, offscreen: hints where the pointer rests, a board
+// that starts clean at every table, "Başlat" with a damaged stored character, turn alerts that
+// leave the keyboard alone, and the board zoomed to the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolTip>
+#include <QWindow>
+
+#include <array>
+#include <string>
+
+#include "app/QtPorts.h"
+#include "net/Protocol.h"
+#include "table/BoardGeometry.h"
+#include "ui/TableWindowFixture.h"
+#include "ui/Unit1.h"
+#include "ui/Unit6.h"
+
+namespace {
+
+namespace TilePosition = zarn::table::TilePosition;
+
+class TableBoardTest : public zarn::testing::TableWindowFixture {
+protected:
+    void showAndConnect() {
+        form.show();
+        QApplication::processEvents();
+        form.SetUpBoard();
+        connect();
+    }
+    static QPoint centreOf(int place) {
+        static const auto geometry = zarn::table::BoardGeometry::layout();
+        const auto& p = geometry.places[static_cast<std::size_t>(place)];
+        return {p.left + 20, p.top + 25};
+    }
+    // The mouse as the platform delivers it: through the window, at the board's zoom.
+    void windowDrag(QPoint from, QPoint to) {
+        QWindow* window = form.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(from));
+        QTest::mouseMove(window, form.boardToWindow(to));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(to));
+    }
+    void hover(QPoint onBoard) { QTest::mouseMove(form.windowHandle(), form.boardToWindow(onBoard)); }
+    bool hasPicture(const QLabel* label) const { return !label->pixmap().isNull(); }
+};
+
+TEST_F(TableBoardTest, AfterCifteGitEveryDiscardPileShowsItsTilesWhereThePointerRests) {
+    showAndConnect();
+    receive(kSeatAndDeal);
+    windowDrag(slot(0), centreOf(TilePosition::kOwnPile));  // the user throws the red 1
+    receive("p 012 3\np 052 3\np 124 3\np 000 3\n");        // right, opposite and left throw
+    ASSERT_EQ(form.table().state().TurnSeat, 1);
+    prompts.yesNoAnswers = {true};
+    QTest::mouseClick(form.Button3, Qt::LeftButton);  // "Çifte Git"
+    ASSERT_EQ(transport.takeWritten(), "p 012 3\nd \n");
+
+    const struct {
+        int pile;
+        QString hint;
+    } piles[] = {
+        {TilePosition::kOwnPile, QStringLiteral("K1 ")},
+        {TilePosition::kRightPile, QStringLiteral("K5 ")},
+        {TilePosition::kOppositePile, QStringLiteral("M12 ")},
+        {TilePosition::kLeftPile, QStringLiteral("SO ")},
+    };
+    for (const auto& p : piles) {
+        hover(centreOf(p.pile));
+        QTRY_VERIFY2(QToolTip::isVisible() && QToolTip::text() == p.hint, qPrintable(p.hint));
+    }
+    hover(slot(3));  // a rack tile has no hint
+    QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+TEST_F(TableBoardTest, ANewTableAndAGameEndLeaveNothingOfTheOldOnTheBoard) {
+    zarn::ui::Form6 characters(&form);
+    characters.loadPictures();
+    showAndConnect();
+    receive(
+        "o 1 030\nk ben ali veli can 1500 1600 1700 1800 1 2 3 4\n"
+        "t 011012022032052062072094104114124071072073074131\n");
+    ASSERT_EQ(form.ScoreNameLabels[1]->text(), QStringLiteral("ali:"));
+    ASSERT_TRUE(hasPicture(form.SeatPictures[2]));
+
+    receive("c veli\n");  // the player across leaves: his name and picture go
+    EXPECT_EQ(form.NameLabels[2]->text(), QString());
+    EXPECT_FALSE(hasPicture(form.SeatPictures[2]));
+    EXPECT_TRUE(hasPicture(form.SeatPictures[1]));
+
+    receive("<> 0 7 7 7\n");  // a score reaches 0: the game is over
+    for (QLabel* marker : form.Shapes) {
+        EXPECT_FALSE(marker->isVisible());
+    }
+    EXPECT_EQ(form.Label3->text(), QString());
+    EXPECT_TRUE(form.Button1->isVisible());
+
+    // Another table: the seat answer must not bring the old table's panel back.
+    form.EnterTable(zarn::net::TableEntryReply{}, "masa2");
+    receive("o 2 030\n");
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(form.ScoreNameLabels[i]->text(), QString()) << i;
+        EXPECT_EQ(form.ScoreLabels[i]->text(), QString()) << i;
+        EXPECT_EQ(form.NameLabels[i]->text(), QString()) << i;
+        EXPECT_FALSE(form.Shapes[i]->isVisible()) << i;
+        EXPECT_FALSE(hasPicture(form.SeatPictures[i])) << i;
+    }
+    for (QLabel* tile : form.TilePictures) {
+        EXPECT_FALSE(tile->isVisible());
+    }
+    EXPECT_EQ(form.Label3->text(), QString());
+}
+
+TEST_F(TableBoardTest, BaslatWithAStoredCharacterOutOfRangeStartsAsCharacter21) {
+    std::array<std::uint8_t, 4> token{0x10, 0x20, 0x30, 0x40};
+    form.table().setStartToken(&token, {1, 2, 3, 4});
+    form.show();
+    for (const char* stored : {"99", "-1", "55", "kedi"}) {
+        store.setText(zarn::app::keys::kCharacter, stored);
+        // Not connected: nothing goes out, so the token must stay where the server expects it.
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_EQ(token, (std::array<std::uint8_t, 4>{0x10, 0x20, 0x30, 0x40})) << stored;
+    }
+    connect();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(transport.takeWritten(), "o 21 11223344\n");
+    receive("o 0 a b c d\n");  // table full: "Başlat" again, one step on
+    store.setText(zarn::app::keys::kCharacter, "54");
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(transport.takeWritten(), "o 54 12243648\n");
+}
+
+TEST(TableBoardScreen, AFullTableIsToldInARealMessageBox) {
+    zarn::app::QtPrompts prompts(nullptr);
+    zarn::testing::FakeSettings store;
+    zarn::app::ClientSettings settings(store);
+    zarn::testing::FakeSounds sounds;
+    zarn::testing::FakeTransport transport;
+    zarn::testing::FakeClock clock;
+    zarn::ui::Form1 form(settings, prompts, sounds, &transport, &clock);
+    prompts.setParentWidget(&form);
+    form.show();
+    form.session().channel().open("localhost", 27);
+    transport.connect();
+    transport.receive("o 0 ali veli can ece\n");
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = form.findChild<QMessageBox*>()) != nullptr && box->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("Masa dolu! Şu anda ali, veli, can ve ece oyun oynuyor."));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Zarn Okey"));
+    EXPECT_TRUE(form.Button1->isVisible());  // still at the table, not seated
+}
+
+TEST(TableBoardScreen, StoredSwitchesOfTheWrongKindShowTheirDefaults) {
+    const struct {
+        const char* stored;
+        bool checked;
+    } cases[] = {{"0", false}, {"false", false}, {"1", true}, {"evet", true}, {"", true}, {"2", true}};
+    for (const auto& c : cases) {
+        zarn::testing::FakeSettings store;
+        store.setText(zarn::app::keys::kSound, c.stored);
+        store.setText(zarn::app::keys::kTurnAlert, c.stored);
+        zarn::app::ClientSettings settings(store);
+        zarn::testing::FakePrompts prompts;
+        zarn::testing::FakeSounds sounds;
+        zarn::ui::Form1 form(settings, prompts, sounds);
+        EXPECT_EQ(form.CheckBox5->isChecked(), c.checked) << c.stored;
+        EXPECT_EQ(form.CheckBox3->isChecked(), c.checked) << c.stored;
+    }
+}
+
+TEST_F(TableBoardTest, TheTurnAlertNeitherTakesTheKeyboardNorClosesThePicker) {
+    QWidget elsewhere;  // another window the player is typing in
+    auto* input = new QLineEdit(&elsewhere);
+    showAndConnect();
+    ASSERT_TRUE(form.CheckBox3->isChecked());
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    input->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+
+    receive(kSeatAndDeal);  // the user starts: the turn alert runs
+    ASSERT_TRUE(form.Shapes[0]->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &elsewhere);
+    EXPECT_TRUE(input->hasFocus());
+
+    // The character picker stays open over the table when the turn comes round again.
+    windowDrag(slot(0), centreOf(TilePosition::kOwnPile));
+    receive("p 012 3\n");
+    zarn::ui::Form6 characters(&form);
+    characters.Image17Click();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&characters));
+    receive("p 052 3\np 124 3\np 000 3\n");  // right, opposite, left: the user's turn again
+    ASSERT_TRUE(form.Shapes[0]->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(characters.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &characters);
+}
+
+TEST_F(TableBoardTest, TheBoardZoomsToFitALaptopAndToFillALargeScreen) {
+    showAndConnect();
+    receive(kSeatAndDeal);
+    const QRect board(0, 0, zarn::ui::Form1::kDesignWidth, zarn::ui::Form1::kDesignHeight);
+    // A 1366 x 768 screen less a caption and a task bar; then a large screen.
+    for (const QSize size : {QSize(1366, 690), QSize(2560, 1380)}) {
+        form.resize(size);
+        QApplication::processEvents();
+        ASSERT_EQ(form.size(), size);
+        const QRect shown(form.boardToWindow(board.topLeft()),
+                          form.boardToWindow(board.bottomRight() + QPoint(1, 1)) - QPoint(1, 1));
+        EXPECT_TRUE(form.rect().contains(shown)) << size.width();
+        EXPECT_EQ(shown.height(), size.height()) << "the board fills the height";
+        EXPECT_LE(std::abs(shown.center().x() - size.width() / 2), 1) << "centred";
+        // What the player sees at a rack slot is the tile drawn there, at the zoom.
+        const QImage screen = form.grab().toImage();
+        const QColor margin = screen.pixelColor(2, size.height() / 2);
+        EXPECT_EQ(margin, QColor(0, 128, 0));
+        EXPECT_NE(screen.pixelColor(form.boardToWindow(slot(0))), QColor(0, 128, 0));
+    }
+    // The mouse still hits the design's places: a drag through the window discards.
+    form.resize(700, 600);
+    QApplication::processEvents();
+    ASSERT_LT(form.zoom(), 0.75);
+    transport.takeWritten();
+    windowDrag(slot(0), centreOf(TilePosition::kOwnPile));
+    EXPECT_EQ(transport.takeWritten(), "p 012 3\n");
+    EXPECT_EQ(form.windowToBoard(form.boardToWindow(QPoint(500, 380))), QPoint(500, 380));
+}
+
+}  // namespace
