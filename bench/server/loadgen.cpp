@@ -12,7 +12,8 @@
 // drops them), while an honest client logs in to "kurban" with the right digest every
 // --honest-gap-ms, one connection per login. It reports the honest login's time from the login line
 // to its answer. The hostile connections come from 127.0.0.2 (still loopback), so that limits per
-// address can tell them from the honest client on 127.0.0.1.
+// address can tell them from the honest client on 127.0.0.1. With --flood-varied 1 every attempt
+// carries a new wrong digest, so none of them is known to be wrong before it is hashed.
 //
 // The generator waits in epoll_wait until a socket is readable or the next client's thinking time
 // is up; a socket is watched for writability only while it has output the kernel did not take, so
@@ -23,7 +24,7 @@
 //
 // Usage: zarn-okey-loadgen --server PATH [--clients 1000] [--tables 250] [--seconds 30]
 //                          [--think-ms 200] [--hash-cost minimal|interactive]
-//                          [--flood 0] [--flood-gap-ms 20] [--honest-gap-ms 250]
+//                          [--flood 0] [--flood-varied 0|1] [--flood-gap-ms 20] [--honest-gap-ms 250]
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -68,6 +69,7 @@ struct Options {
     std::string hashCost = "minimal";
     int flood = 0;
     int floodGapMs = 20;
+    bool floodVaried = false;  // a new wrong digest every attempt instead of the same one
     int honestGapMs = 250;
 };
 
@@ -293,9 +295,20 @@ private:
 
     int finish(int code) {
         if (serverPid_ > 0) {
+            // A server that does not stop within ten seconds (a queue of password hashes it finishes
+            // first, say) is killed, and that is said.
             kill(serverPid_, SIGTERM);
             int status = 0;
-            waitpid(serverPid_, &status, 0);
+            const auto asked = Clock::now();
+            while (waitpid(serverPid_, &status, WNOHANG) == 0) {
+                if (msSince(asked) > 10'000) {
+                    std::printf("the server did not stop within 10 s of SIGTERM: killed\n");
+                    kill(serverPid_, SIGKILL);
+                    waitpid(serverPid_, &status, 0);
+                    break;
+                }
+                usleep(20'000);
+            }
         }
         for (Client& c : clients_) {
             closeLink(c.link);
@@ -514,7 +527,9 @@ private:
         if (f.link.fd < 0 && !connectLink(f.link, tag(Kind::Flooder, k), "127.0.0.2")) {
             ++floodConnectFailures_;
         } else {
-            write(f.link, tag(Kind::Flooder, k), std::string("a ") + kVictim + ' ' + digestFor(0xbad));
+            const int wrong =
+                options_.floodVaried ? 0x10000 + static_cast<int>(floodAttempts_ % 0x10000000) : 0xbad;
+            write(f.link, tag(Kind::Flooder, k), std::string("a ") + kVictim + ' ' + digestFor(wrong));
             ++floodAttempts_;
         }
         scheduleAttempt(k, options_.floodGapMs);
@@ -574,8 +589,9 @@ private:
         std::sort(honestLatencies_.begin(), honestLatencies_.end());
         const double unanswered = honest_.waiting ? msSince(honest_.sentAt) : 0.0;
         std::printf(
-            "flood: %d connections from 127.0.0.2, %llu wrong logins sent, %llu drops by the server\n",
+            "flood: %d connections from 127.0.0.2, %llu wrong logins sent (%s), %llu drops by the server\n",
             options_.flood, static_cast<unsigned long long>(floodAttempts_),
+            options_.floodVaried ? "a new digest each" : "one digest repeated",
             static_cast<unsigned long long>(floodDrops_));
         std::printf("honest login: %zu answered (%d ok, %d refused), %d dropped, %s\n",
                     honestLatencies_.size(), honestOk_, honestRefused_, honestDropped_,
@@ -746,6 +762,8 @@ int main(int argc, char** argv) {
             options.hashCost = value;
         } else if (name == "--flood") {
             options.flood = std::clamp(std::atoi(value.c_str()), 0, 1000);
+        } else if (name == "--flood-varied") {
+            options.floodVaried = value == "1";
         } else if (name == "--flood-gap-ms") {
             options.floodGapMs = std::max(1, std::atoi(value.c_str()));
         } else if (name == "--honest-gap-ms") {
@@ -759,7 +777,8 @@ int main(int argc, char** argv) {
         (options.hashCost != "minimal" && options.hashCost != "interactive")) {
         std::fprintf(stderr,
                      "usage: zarn-okey-loadgen --server PATH [--clients N] [--tables N/4] [--seconds S] "
-                     "[--think-ms MS] [--hash-cost minimal|interactive] [--flood N] [--flood-gap-ms MS] "
+                     "[--think-ms MS] [--hash-cost minimal|interactive] [--flood N] [--flood-varied 0|1] "
+                     "[--flood-gap-ms MS] "
                      "[--honest-gap-ms MS]\n");
         return 2;
     }
