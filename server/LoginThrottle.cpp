@@ -76,14 +76,16 @@ LoginThrottle::Verdict LoginThrottle::admit(std::string_view account, std::strin
             return Verdict::BackingOff;
         }
     }
-    if (byAccount != nullptr && now < byAccount->blockedUntil) {
-        const auto& known = byAccount->knownAddresses;
-        if (address.empty() || std::find(known.begin(), known.end(), address) == known.end()) {
-            return Verdict::BackingOff;
-        }
+    // An address the account logged in from before is held back by neither the account's back-off
+    // nor its share of the queue: a flood against the account does not lock its owner out.
+    const bool known = byAccount != nullptr && isKnown(*byAccount, address);
+    if (byAccount != nullptr && now < byAccount->blockedUntil && !known) {
+        return Verdict::BackingOff;
     }
+    const bool suspect = isSuspect(byAccount, byAddress, address);
     if (jobsInFlight() >= limits_.maxJobs ||
-        (byAccount != nullptr && byAccount->inFlight >= limits_.maxJobsPerAccount) ||
+        (byAccount != nullptr && byAccount->inFlight >= limits_.maxJobsPerAccount && !known) ||
+        (suspect && suspectJobs_ >= limits_.maxSuspectJobs) ||
         (byAddress != nullptr && byAddress->failures > 0 &&
          byAddress->inFlight >= limits_.maxJobsPerAddress)) {
         return Verdict::Busy;
@@ -91,13 +93,28 @@ LoginThrottle::Verdict LoginThrottle::admit(std::string_view account, std::strin
     return Verdict::Hash;
 }
 
+bool LoginThrottle::isKnown(const Record& account, std::string_view address) {
+    const auto& known = account.knownAddresses;
+    return !address.empty() && std::find(known.begin(), known.end(), address) != known.end();
+}
+
+bool LoginThrottle::isSuspect(const Record* account, const Record* address, std::string_view addressText) {
+    return (address != nullptr && address->failures > 0) ||
+           (account != nullptr && account->failures > 0 && !isKnown(*account, addressText));
+}
+
 void LoginThrottle::started(std::uint64_t ticket, std::string_view account, std::string_view address,
                             std::string_view digest, bool existing) {
-    ++record(accounts_, account).inFlight;
-    if (!address.empty()) {
-        ++record(addresses_, address).inFlight;
+    Record& byAccount = record(accounts_, account);
+    Record* byAddress = address.empty() ? nullptr : &record(addresses_, address);
+    const bool suspect = isSuspect(&byAccount, byAddress, address);
+    ++byAccount.inFlight;
+    if (byAddress != nullptr) {
+        ++byAddress->inFlight;
     }
-    jobs_[ticket] = Job{std::string(account), std::string(address), existing ? keyOf(digest) : 0, existing};
+    suspectJobs_ += suspect ? 1 : 0;
+    jobs_[ticket] =
+        Job{std::string(account), std::string(address), existing ? keyOf(digest) : 0, existing, suspect};
 }
 
 void LoginThrottle::finished(std::uint64_t ticket, bool ok, std::int64_t now) {
@@ -107,6 +124,7 @@ void LoginThrottle::finished(std::uint64_t ticket, bool ok, std::int64_t now) {
     }
     const Job job = std::move(it->second);
     jobs_.erase(it);
+    suspectJobs_ -= job.suspect ? 1 : 0;
     Record& byAccount = record(accounts_, job.account);
     --byAccount.inFlight;
     Record* byAddress = job.address.empty() ? nullptr : &record(addresses_, job.address);

@@ -5,16 +5,19 @@
 // - A digest that was checked and found wrong for an account is remembered (as a keyed 64-bit hash,
 //   never the digest itself) and refused again without hashing: repeating one wrong password costs
 //   nothing.
-// - At most `maxJobs` password jobs are queued or running at once, `maxJobsPerAccount` for one
-//   account, and `maxJobsPerAddress` from an address that is in a run of wrong passwords (a crowd
-//   of honest logins from one address, a NAT or a restart, is bounded only by `maxJobs`); a login
-//   over any of these bounds is refused at once (the engine answers it like a wrong password)
-//   instead of waiting in line.
+// - At most `maxJobs` password jobs are queued or running at once, and `maxJobsPerAccount` for one
+//   account. A login is suspect when its address, or its account (from an address the account has
+//   not logged in from), is in a run of wrong passwords: suspect logins get at most
+//   `maxSuspectJobs` of the queue, and `maxJobsPerAddress` from one address. So a crowd of honest
+//   logins (a NAT, everyone coming back after a restart) has the whole queue, and a flood has a
+//   small part of it. A login over any of these bounds is refused at once (the engine answers it
+//   like a wrong password) instead of waiting in line.
 // - After `freeFailures` wrong passwords in a row, an account and an address back off: for
 //   `backoffMs`, doubled with every further failure up to `maxBackoffMs`, their logins are refused
 //   without hashing. A correct password ends the back-off of its account and its address. An
-//   address that logged into an account before is not held back by that account's back-off, so a
-//   flood against someone's account from elsewhere does not lock its owner out.
+//   address that logged into an account before is held back by neither that account's back-off nor
+//   its per-account bound, so a flood against someone's account from elsewhere does not lock its
+//   owner out.
 //
 // The throttle only counts; the engine asks it before submitting a job and tells it the outcome.
 
@@ -29,7 +32,8 @@
 namespace zarn::server {
 
 struct LoginLimits {
-    int maxJobs = 64;
+    int maxJobs = 256;
+    int maxSuspectJobs = 16;
     int maxJobsPerAccount = 2;
     int maxJobsPerAddress = 4;
     int freeFailures = 3;
@@ -79,12 +83,15 @@ private:
         std::string account, address;
         std::uint64_t digestKey = 0;
         bool existing = false;
+        bool suspect = false;
     };
 
     std::uint64_t keyOf(std::string_view digest) const;
     Record* findRecord(std::unordered_map<std::string, Record>& records, std::string_view key);
     Record& record(std::unordered_map<std::string, Record>& records, std::string_view key);
     void fail(Record& r, std::int64_t now) const;
+    static bool isKnown(const Record& account, std::string_view address);
+    static bool isSuspect(const Record* account, const Record* address, std::string_view addressText);
     void forgetStale(Record& r, std::int64_t now) const;
     void prune(std::unordered_map<std::string, Record>& records);
 
@@ -93,6 +100,7 @@ private:
     std::unordered_map<std::string, Record> accounts_;
     std::unordered_map<std::string, Record> addresses_;
     std::unordered_map<std::uint64_t, Job> jobs_;
+    int suspectJobs_ = 0;
 };
 
 }  // namespace zarn::server

@@ -214,31 +214,58 @@ TEST_F(LoginFlood, AnAddressAndAnAccountBackOffAfterThreeWrongPasswordsInARow) {
     EXPECT_EQ(h.one(later).substr(0, 3), "ok ");
 }
 
-TEST_F(LoginFlood, TheQueueOfChecksIsBoundedForEveryoneAndForAnAddressThatGotOneWrong) {
-    // A crowd of logins from one address: up to 64 checks wait, the rest are refused at once.
-    std::vector<ConnId> ids;
-    for (int k = 0; k < 70; ++k) {
-        const ConnId id = h.connect("10.1.0.1");
-        h.send(id, "a yeni" + std::to_string(k) + ' ' + Harness::digestFor("x"));
-        ids.push_back(id);
+TEST_F(LoginFlood, NewWrongPasswordsFillTheAccountsShareButNotTheOwnersPlace) {
+    const ConnId first = attempt("10.9.9.9", "yanlis1");
+    const ConnId second = attempt("10.8.8.8", "yanlis2");
+    const ConnId third = attempt("10.7.7.7", "yanlis3");
+    EXPECT_EQ(h.passwords.queued.size(), 2u);
+    EXPECT_EQ(h.one(third), "0") << "two checks of one account at a time";
+    const ConnId owner = attempt("10.0.0.1", "parola");
+    EXPECT_EQ(h.passwords.queued.size(), 3u) << "the owner's usual address is not crowded out";
+    h.passwords.finishAll(h.engine);
+    EXPECT_EQ(h.one(first), "0");
+    EXPECT_EQ(h.one(second), "0");
+    EXPECT_EQ(h.one(owner).substr(0, 3), "ok ");
+}
+
+TEST_F(LoginFlood, TheQueueOfChecksIsBoundedAndSuspectLoginsGetASmallPartOfIt) {
+    const auto login = [&](const std::string& address, const std::string& name, const std::string& password) {
+        const ConnId id = h.connect(address);
+        h.send(id, "a " + name + ' ' + Harness::digestFor(password));
+        return id;
+    };
+    // A crowd of logins from one address: up to 256 checks wait, the rest are refused at once.
+    std::vector<ConnId> crowd;
+    for (int k = 0; k < 300; ++k) {
+        crowd.push_back(login("10.1.0.1", "yeni" + std::to_string(k), "x"));
     }
-    EXPECT_EQ(h.passwords.queued.size(), 64u);
-    EXPECT_EQ(h.engine.passwordJobsInFlight(), 64);
-    for (std::size_t k = 64; k < ids.size(); ++k) {
-        EXPECT_EQ(h.one(ids[k]), "0");
+    EXPECT_EQ(h.passwords.queued.size(), 256u);
+    EXPECT_EQ(h.engine.passwordJobsInFlight(), 256);
+    for (std::size_t k = 256; k < crowd.size(); ++k) {
+        EXPECT_EQ(h.one(crowd[k]), "0");
     }
     h.passwords.finishAll(h.engine);
     EXPECT_EQ(h.engine.passwordJobsInFlight(), 0);
-    for (std::size_t k = 0; k < 64; ++k) {
-        EXPECT_EQ(h.one(ids[k]).substr(0, 3), "ok ");
+    EXPECT_EQ(h.one(crowd[0]).substr(0, 3), "ok ");
+
+    // Twenty addresses that each sent a wrong password are suspect: sixteen checks between them.
+    for (int k = 0; k < 20; ++k) {
+        login("10.3.0." + std::to_string(k), "yeni" + std::to_string(k), "yanlis");
     }
-    // An address that sent one wrong password gets four checks at a time.
-    const ConnId wrong = attempt("10.2.0.1", "yanlis");
     h.passwords.finishAll(h.engine);
-    EXPECT_EQ(h.one(wrong), "0");
+    for (int k = 0; k < 20; ++k) {
+        login("10.3.0." + std::to_string(k), "taze" + std::to_string(k), "x");
+    }
+    EXPECT_EQ(h.passwords.queued.size(), 16u);
+    // Meanwhile a clean address is not held up by them.
+    login("10.4.0.1", "baska", "x");
+    EXPECT_EQ(h.passwords.queued.size(), 17u);
+    h.passwords.finishAll(h.engine);
+    // A suspect address gets four checks at a time (a correct password would have cleared it).
+    login("10.5.0.1", "yeni30", "yanlis");
+    h.passwords.finishAll(h.engine);
     for (int k = 0; k < 6; ++k) {
-        const ConnId id = h.connect("10.2.0.1");
-        h.send(id, "a yeni" + std::to_string(k) + ' ' + Harness::digestFor("x"));
+        login("10.5.0.1", "uye" + std::to_string(k), "x");
     }
     EXPECT_EQ(h.passwords.queued.size(), 4u);
     h.passwords.finishAll(h.engine);
