@@ -1324,6 +1324,9 @@ void Engine::playFor(Table& t, int s) {
         onMove(*person, Command{cmd::Discard{tile}});
     }
     playingFor_ = false;
+    if (t.turnSerial == serial && t.game) {
+        armClock(t);  // the turn did not pass (never seen): the clock runs again rather than stop
+    }
 }
 
 // A move the person made: the run of time-outs is over.

@@ -4,7 +4,10 @@
 // played, the engine's scheduled work (timers plus turn clocks) and the process's resident memory.
 // Flat figures from the first checkpoint on mean nothing piles up per move or per game.
 //
-//   engine_memory_bench [games] [tables]      (defaults: 3000 games at 40 tables)
+//   engine_memory_bench [games] [tables] [turn-ms]   (defaults: 3000 games at 40 tables, 90 s turns)
+//
+// A short turn (say 300 ms, three rounds) makes the turn clock play people's turns all the time:
+// time-outs, warnings and the server standing in for people, over the same run.
 
 #include <unistd.h>
 #include <algorithm>
@@ -35,6 +38,7 @@ struct Person {
 class BrainSink final : public OutputSink {
 public:
     std::map<ConnId, Person*> people;
+    long notices = 0;  // the turn clock's warnings and stand-in notices
     void send(ConnId id, std::string_view bytes) override {
         const auto it = people.find(id);
         if (it == people.end()) {
@@ -43,6 +47,7 @@ public:
         std::size_t at = 0;
         for (std::size_t feed; (feed = bytes.find('\n', at)) != std::string_view::npos; at = feed + 1) {
             it->second->inbox.emplace_back(bytes.substr(at, feed - at));
+            notices += it->second->inbox.back().rfind("s <Sistem>", 0) == 0 ? 1 : 0;
         }
     }
     void close(ConnId) override {}
@@ -66,8 +71,9 @@ std::string hex(const std::array<std::uint8_t, 4>& token) {
 int main(int argc, char** argv) {
     const int gamesWanted = argc > 1 ? std::atoi(argv[1]) : 3000;
     const std::size_t tables = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 40;
-    if (gamesWanted <= 0 || tables == 0) {
-        std::fprintf(stderr, "usage: engine_memory_bench [games] [tables]\n");
+    const int turnMs = argc > 3 ? std::atoi(argv[3]) : 90'000;
+    if (gamesWanted <= 0 || tables == 0 || turnMs <= 0) {
+        std::fprintf(stderr, "usage: engine_memory_bench [games] [tables] [turn-ms]\n");
         return 2;
     }
 
@@ -81,6 +87,8 @@ int main(int argc, char** argv) {
     config.botMoveDelayMs = 0;
     config.commandBurst = 1 << 30;  // the brains play far faster than people
     config.seed = 7;
+    config.turnTimeoutMs = turnMs;
+    config.firstTurnExtraMs = turnMs / 3;
     Engine engine(config, *accounts, sink, passwords);
 
     std::vector<std::unique_ptr<Person>> people;
@@ -157,7 +165,8 @@ int main(int argc, char** argv) {
             nextCheckpoint += std::max(1, gamesWanted / 10);
         }
     }
-    std::printf("%10ld %9ld %8zu %12zu %10.1f   (most timers at once: %zu; %zu tables)\n", games, moves,
-                engine.pendingTimers(), engine.connectionCount(), residentMiB(), maxTimers, tables);
+    std::printf("%10ld %9ld %8zu %12zu %10.1f   (most timers at once: %zu; %zu tables; %ld clock notices)\n",
+                games, moves, engine.pendingTimers(), engine.connectionCount(), residentMiB(), maxTimers,
+                tables, sink.notices);
     return engine.botRefusals() == 0 ? 0 : 1;
 }
