@@ -247,7 +247,8 @@ public:
         std::printf("load generator CPU: %.1f%% of one core\n", 100.0 * own / elapsed);
         std::printf("load average: %s at the start, %s at the end\n", loadAtStart.c_str(),
                     loadAverage().c_str());
-        std::printf("refused commands: %d\n", refusals());
+        std::printf("refused commands: %d; logins retried during setup: %d; players cut: %d\n", refusals(),
+                    loginRetries_, playersCut_);
         if (options_.flood > 0) {
             reportFlood();
         }
@@ -373,14 +374,31 @@ private:
         link.writeWatched = on;
     }
 
+    // Players come from 127.0.1.1 to 127.0.1.250, a few to an address, as people do from their
+    // homes (and not all from one, which the server's per-address bounds would hold back).
     bool open(Client& c) {
-        if (!connectLink(c.link, tag(Kind::Player, c.index), nullptr)) {
+        const std::string source = "127.0.1." + std::to_string(c.index % 250 + 1);
+        if (!connectLink(c.link, tag(Kind::Player, c.index), source.c_str())) {
             return false;
         }
-        write(c.link, tag(Kind::Player, c.index),
-              "a load" + std::to_string(c.index) + ' ' + digestFor(c.index + 1));
+        write(c.link, tag(Kind::Player, c.index), loginLine(c));
         c.stage = Client::Stage::LoggingIn;
         return true;
+    }
+
+    static std::string loginLine(const Client& c) {
+        return "a load" + std::to_string(c.index) + ' ' + digestFor(c.index + 1);
+    }
+
+    // A refused or cut login is tried again after a pause, as a client would: the server refuses
+    // logins at once while its password queue is full.
+    void retryLogin(Client& c) {
+        ++loginRetries_;
+        if (!c.actionDue) {
+            c.actionDue = true;
+            timers_.push(
+                {Clock::now() + std::chrono::milliseconds(100 + rng_() % 200), tag(Kind::Player, c.index)});
+        }
     }
 
     void write(Endpoint& link, std::uint64_t id, const std::string& line) {
@@ -418,7 +436,7 @@ private:
         switch (c.stage) {
             case Client::Stage::LoggingIn:
                 if (line.rfind("ok ", 0) != 0 || line.size() < 11) {
-                    std::fprintf(stderr, "loadgen: login refused: %s\n", line.c_str());
+                    retryLogin(c);
                     return;
                 }
                 for (std::size_t k = 0; k < 4; ++k) {
@@ -476,6 +494,14 @@ private:
     void act(Client& c) {
         c.actionDue = false;
         const std::uint64_t id = tag(Kind::Player, c.index);
+        if (c.stage == Client::Stage::LoggingIn) {
+            if (c.link.fd >= 0) {
+                write(c.link, id, loginLine(c));
+            } else if (!open(c)) {
+                retryLogin(c);
+            }
+            return;
+        }
         if (c.seatWanted) {
             c.seatWanted = false;
             write(c.link, id, startCommand(c));
@@ -565,10 +591,16 @@ private:
 
     void onClosed(Kind kind, int index) {
         switch (kind) {
-            case Kind::Player:
-                std::fprintf(stderr, "loadgen: the server closed client %d\n", index);
-                closeLink(clients_[static_cast<std::size_t>(index)].link);
+            case Kind::Player: {
+                Client& c = clients_[static_cast<std::size_t>(index)];
+                closeLink(c.link);
+                if (c.stage == Client::Stage::LoggingIn) {
+                    retryLogin(c);  // cut after refused logins: connect again
+                } else {
+                    ++playersCut_;
+                }
                 break;
+            }
             case Kind::Flooder:
                 ++floodDrops_;  // the next attempt connects again
                 closeLink(flooders_[static_cast<std::size_t>(index)].link);
@@ -730,6 +762,8 @@ private:
     std::vector<double> roundTrips_;
     unsigned long long moves_ = 0;
     int seated_ = 0;
+    int loginRetries_ = 0;
+    int playersCut_ = 0;
     int deals_ = 0;
     int gamesOver_ = 0;
     unsigned long long floodAttempts_ = 0;
