@@ -101,6 +101,16 @@ void ClientSettings::setCharacterNumber(int number) {
     store_.setText(keys::kCharacter, std::to_string(number));
 }
 
+int ClientSettings::turnSeconds() const {
+    const auto n = toNumber(store_.text(keys::kTurnSeconds));
+    return n && *n >= 5 && *n <= 3600 ? static_cast<int>(*n) : 90;
+}
+
+int ClientSettings::firstTurnExtraSeconds() const {
+    const auto n = toNumber(store_.text(keys::kFirstTurnExtra));
+    return n && *n >= 0 && *n <= 3600 ? static_cast<int>(*n) : 30;
+}
+
 bool ClientSettings::soundOn() const {
     return toFlag(store_.text(keys::kSound), true);
 }

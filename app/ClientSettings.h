@@ -20,8 +20,10 @@ inline constexpr std::string_view kServerHost = "server/host";
 inline constexpr std::string_view kServerPort = "server/port";
 inline constexpr std::string_view kWebBase = "web/base";
 inline constexpr std::string_view kTokenAddends = "server/token-addends";
-inline constexpr std::string_view kSound = "ui/sound";           // "Sesli": "1" or "0"
-inline constexpr std::string_view kTurnAlert = "ui/turn-alert";  // "Sıra bana geldiğinde uyar"
+inline constexpr std::string_view kSound = "ui/sound";                  // "Sesli": "1" or "0"
+inline constexpr std::string_view kTurnAlert = "ui/turn-alert";         // "Sıra bana geldiğinde uyar"
+inline constexpr std::string_view kTurnSeconds = "clock/turn-seconds";  // the server's turn length
+inline constexpr std::string_view kFirstTurnExtra = "clock/first-turn-extra";  // more on a hand's first turn
 inline constexpr std::string_view kTableGeometry = "ui/geometry/table";
 inline constexpr std::string_view kLobbyGeometry = "ui/geometry/lobby";
 inline constexpr std::string_view kPartnerRackGeometry = "ui/geometry/partner-rack";
@@ -59,6 +61,12 @@ public:
     void setSoundOn(bool on);
     bool turnAlertOn() const;
     void setTurnAlertOn(bool on);
+
+    /// How long a turn lasts on the server, in seconds (90 unless set to 5..3600), and how much
+    /// longer each player's first turn of a hand is (30 unless set to 0..3600). The turn clock on
+    /// the board counts these down.
+    int turnSeconds() const;
+    int firstTurnExtraSeconds() const;
 
     /// A window's saved geometry, as the window encoded it (printable text); empty when none is
     /// stored. The window checks it when restoring: a stale or damaged value is ignored there.

@@ -36,8 +36,12 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # Port 0: the system picks a free port, and the server says which one it got.
+# The turn clock on the board counts the same time as the server: both get these values.
+turn_seconds=90
+first_turn_extra=30
 build/release/server/zarn-okey-server --listen 127.0.0.1 --port 0 --db "$workdir/zarn-okey.db" \
-  --open-registration --bot-delay 2 --bot-think 900 </dev/null >"$workdir/server.log" 2>&1 &
+  --open-registration --bot-delay 2 --bot-think 900 \
+  --turn-timeout "$turn_seconds" --first-turn-extra "$first_turn_extra" </dev/null >"$workdir/server.log" 2>&1 &
 server_pid=$!
 
 port=""
@@ -63,13 +67,14 @@ profile="$profile_dir/ZarnOkey-local.ini"
 mkdir -p "$profile_dir"
 touch "$profile"
 chmod 600 "$profile"
-awk -v port="$port" '
+awk -v port="$port" -v turn="$turn_seconds" -v extra="$first_turn_extra" '
   function put_server() { print "[server]"; print "host=127.0.0.1"; print "port=" port; print "" }
   function put_web() { print "[web]"; print "base=http://127.0.0.1"; print "" }
   /^\[/ { section = $0 }
-  section == "[server]" || section == "[web]" { next }
+  function put_clock() { print "[clock]"; print "turn-seconds=" turn; print "first-turn-extra=" extra; print "" }
+  section == "[server]" || section == "[web]" || section == "[clock]" { next }
   { print }
-  END { put_server(); put_web() }
+  END { put_server(); put_web(); put_clock() }
 ' "$profile" >"$workdir/profile.ini"
 cat "$workdir/profile.ini" >"$profile"
 

@@ -67,7 +67,22 @@ int TableLogic::RelativeSeat(int absolute) const {
 // Seats and turns
 // ---------------------------------------------------------------------------------------------
 
+std::string okeyNameText(int colour, int value) {
+    static constexpr std::array<const char*, 5> kColourNames{"", "siyah", "kırmızı", "yeşil", "mavi"};
+    if (colour < 1 || colour > 4 || value < 1 || value > 13) {
+        return {};
+    }
+    return std::string("Okey: ") + kColourNames[static_cast<std::size_t>(colour)] + " " + number(value);
+}
+
 void TableLogic::ShowTurn(int r) {
+    if (r >= 1 && r <= 4) {
+        // The clock starts with the turn; each player's first turn of a hand is longer.
+        bool& hadFirst = hadFirstTurn_[static_cast<std::size_t>(r - 1)];
+        board_.turnStartedMs = clock_.nowMs();
+        board_.turnDeadlineMs = board_.turnStartedMs + turnMs_ + (hadFirst ? 0 : firstTurnExtraMs_);
+        hadFirst = true;
+    }
     if (r == 1) {
         board_.turnMarker = 1;
         host_.turnAlert();
@@ -236,6 +251,7 @@ void TableLogic::PlaceTile(int index, int position) {
 
 void TableLogic::ClearBoard() {
     tiles_.ClearBoard();
+    board_.okeyName.clear();
     clearHints();
     draggedTile_ = kNoTile;
     draggingPile_ = false;
@@ -295,6 +311,10 @@ void TableLogic::ApplyDeal(const net::Deal& deal) {
         tiles_.PlaceIndicator();
         raisedAt_[static_cast<std::size_t>(tiles_.IndicatorIndex)] = ++raiseCounter_;
     }
+    if (const auto okey = tiles_.okeyFace()) {
+        board_.okeyName = text::wire(okeyNameText(okey->colour, okey->value));
+    }
+    hadFirstTurn_.fill(false);
     ShowTurn(state_.TurnSeat);
     setCentreCount(48);
     changed();
@@ -514,6 +534,24 @@ void TableLogic::onDoublesNotice(const net::DoublesNotice&) {
                                   text::wire("' çifte gitmeyi tercih etti."),
                               chat::kNormalText);
     }
+}
+
+void TableLogic::onChatLine(const net::ChatLine& m) {
+    // "<Sistem>-Sıra sizde: 15 saniye ...": the server's own count for the user's turn.
+    static const std::string prefix = text::wire("<Sistem>-Sıra sizde: ");
+    if (board_.turnMarker != 1 || m.text.rfind(prefix, 0) != 0) {
+        return;
+    }
+    std::size_t at = prefix.size();
+    std::uint32_t seconds = 0;
+    while (at < m.text.size() && m.text[at] >= '0' && m.text[at] <= '9' && seconds < 100'000) {
+        seconds = seconds * 10 + static_cast<std::uint32_t>(m.text[at++] - '0');
+    }
+    if (at == prefix.size()) {
+        return;
+    }
+    board_.turnDeadlineMs = clock_.nowMs() + seconds * 1000;
+    changed();
 }
 
 void TableLogic::clearHints() {

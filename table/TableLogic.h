@@ -39,7 +39,14 @@ struct BoardLabels {
     std::string centreCount;                // Label3
     int turnMarker = 0;                     // the relative seat whose marker shows; 0 none
     bool startVisible = true;               // "Başlat"
+    std::string okeyName;                   // "Okey: kırmızı 10" beside the indicator; empty without one
+    // The running turn's clock, by the table's millisecond clock: shown while turnMarker is set.
+    std::uint32_t turnStartedMs = 0;
+    std::uint32_t turnDeadlineMs = 0;
 };
+
+/// "Okey: " + the colour's Turkish name + " " + the value, as shown beside the indicator (UTF-8).
+std::string okeyNameText(int colour, int value);
 
 /// What the partner rack window shows.
 struct PartnerRackModel {
@@ -88,6 +95,11 @@ public:
         addends_ = addends;
     }
     void setCharacterNumber(std::function<int()> number) { characterNumber_ = std::move(number); }
+    /// The server's turn length and the extra time of each player's first turn of a hand.
+    void setTurnTimes(std::uint32_t turnMs, std::uint32_t firstTurnExtraMs) {
+        turnMs_ = turnMs;
+        firstTurnExtraMs_ = firstTurnExtraMs;
+    }
 
     const TableState& state() const { return state_; }
     TableState& state() { return state_; }
@@ -151,6 +163,8 @@ public:
     void onScoreUpdate(const net::ScoreUpdate& m) override;
     void onDoublesNotice(const net::DoublesNotice& m) override;
     void onPartnerRack(const net::PartnerRack& m) override;
+    /// The server's warning that the user's turn is running out sets the clock to what it says.
+    void onChatLine(const net::ChatLine& m) override;
 
 private:
     void ApplyDeal(const net::Deal& deal);
@@ -175,6 +189,9 @@ private:
     std::function<int()> characterNumber_;
     std::array<std::uint8_t, 4>* startToken_ = nullptr;
     std::array<std::uint8_t, 4> addends_{};
+    std::uint32_t turnMs_ = 90'000;
+    std::uint32_t firstTurnExtraMs_ = 30'000;
+    std::array<bool, 4> hadFirstTurn_{};  // by relative seat, in the running hand
 
     TableState state_;
     TileSet tiles_;

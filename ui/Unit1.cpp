@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QShortcut>
@@ -13,6 +14,7 @@
 #include "app/Text1254.h"
 #include "assets/Assets.h"
 #include "ui/ChatPanel.h"
+#include "ui/TurnClock.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit5.h"
@@ -76,6 +78,7 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
 
     handlers_.add(static_cast<net::MessageHandler&>(*this));
     const net::Clock& tableClock = clock != nullptr ? *clock : clock_;
+    tableClock_ = &tableClock;
     session_ = transport != nullptr
                    ? std::make_unique<app::ClientSession>(handlers_, *transport, tableClock, this)
                    : std::make_unique<app::ClientSession>(handlers_, this);
@@ -84,6 +87,11 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
                                                  tableClock);
     table_->setOwnUserName([this] { return ownUserName_; });
     table_->setCharacterNumber([this] { return settings_.characterNumber(); });
+    table_->setTurnTimes(static_cast<std::uint32_t>(settings_.turnSeconds()) * 1000,
+                         static_cast<std::uint32_t>(settings_.firstTurnExtraSeconds()) * 1000);
+    clockTick_ = new QTimer(this);
+    clockTick_->setInterval(250);
+    connect(clockTick_, &QTimer::timeout, this, [this] { updateTurnClock(); });
     handlers_.add(*table_);
     connect(Button1, &QPushButton::clicked, this, [this] { table_->Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { table_->Button2Click(); });
@@ -193,6 +201,12 @@ void Form1::buildBoard() {
         shape->setAttribute(Qt::WA_TransparentForMouseEvents);
         shape->hide();
     }
+    Clock1 = new TurnClock(Board);
+    OkeyLabel = new QLabel(Board);
+    OkeyLabel->setObjectName(QStringLiteral("OkeyLabel"));
+    OkeyLabel->setGeometry(322, 284, 140, 15);
+    OkeyLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    OkeyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     Board->installEventFilter(this);
     Board->setMouseTracking(true);
 
@@ -576,7 +590,9 @@ void Form1::renderBoard() {
         Shapes[r]->setVisible(b.turnMarker == static_cast<int>(r) + 1);
     }
     setText(Label3, b.centreCount);
+    OkeyLabel->setText(app::fromWire(b.okeyName));
     Button1->setVisible(b.startVisible);
+    updateTurnClock();
 
     const auto drag = table_->dragPictureAt();
     if (table_->DraggingPile() && drag) {
@@ -607,11 +623,15 @@ void Form1::renderBoard() {
                 at = QPoint(place.left, place.top);
             }
             const int shown = tiles.shownPicture(i);
-            if (picture->property("picture").toInt() != shown + 1 ||
-                picture->property("ratio").toReal() != ratio) {
-                picture->setPixmap(tilePicture(shown, ratio));
-                picture->setProperty("picture", shown + 1);
+            // The okey on the user's rack carries a mark, so it is never thrown by mistake.
+            const bool okeyMark =
+                table::TilePosition::isRackSlot(position) && !tiles[i].FaceDown && tiles.IsOkey(i);
+            const int key = (shown + 1) * (okeyMark ? -1 : 1);
+            if (picture->property("picture").toInt() != key || picture->property("ratio").toReal() != ratio) {
+                picture->setPixmap(okeyMark ? markedTilePicture(shown, ratio) : tilePicture(shown, ratio));
+                picture->setProperty("picture", key);
                 picture->setProperty("ratio", ratio);
+                picture->setProperty("okeyMark", okeyMark);
             }
             picture->move(at);
             picture->setToolTip(table_->tileHintOn(i) ? app::fromWire(table_->tileHint(i)) : QString());
@@ -638,6 +658,59 @@ void Form1::renderBoard() {
             partnerShowsSeen_ = model.showCount;
             partnerRack_->ShowRackWindow(model);
         }
+    }
+}
+
+const QPixmap& markedTilePicture(int picture, qreal devicePixelRatio) {
+    static std::map<std::pair<int, qreal>, QPixmap> marked;
+    const QPixmap& plain = tilePicture(picture, devicePixelRatio);
+    QPixmap& m = marked[{picture, plain.devicePixelRatio()}];
+    if (m.isNull() && !plain.isNull()) {
+        m = plain.copy();
+        m.setDevicePixelRatio(plain.devicePixelRatio());
+        QPainter p(&m);
+        p.setRenderHint(QPainter::Antialiasing);
+        // A gold star on a dark round badge in the upper right corner.
+        const QRectF badge(26.5, 1.5, 12, 12);
+        p.setPen(QPen(QColor(60, 40, 0), 1));
+        p.setBrush(QColor(255, 196, 0));
+        p.drawEllipse(badge);
+        QPolygonF star;
+        for (int k = 0; k < 10; ++k) {
+            const double r = k % 2 == 0 ? 4.6 : 2.0;
+            const double a = -M_PI / 2 + k * M_PI / 5;
+            star << badge.center() + QPointF(r * std::cos(a), r * std::sin(a));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(150, 20, 20));
+        p.drawPolygon(star);
+    }
+    return m;
+}
+
+void Form1::updateTurnClock() {
+    const table::BoardLabels& b = table_->board();
+    const int seat = b.turnMarker;
+    if (seat < 1 || seat > 4 || b.turnDeadlineMs == b.turnStartedMs) {
+        Clock1->hide();
+        clockTick_->stop();
+        return;
+    }
+    // Beside each seat's marker: below the side arrows, right of the upright ones.
+    static constexpr std::array<QPoint, 4> places{QPoint(470, 323), QPoint(587, 268), QPoint(470, 147),
+                                                  QPoint(235, 268)};
+    const auto left = static_cast<std::int32_t>(b.turnDeadlineMs - tableClock_->nowMs());
+    const auto total = static_cast<std::int32_t>(b.turnDeadlineMs - b.turnStartedMs);
+    Clock1->move(places[static_cast<std::size_t>(seat - 1)]);
+    Clock1->setTime(left, std::max(total, left));
+    Clock1->show();
+    Clock1->raise();
+    if (seat == 1 && Clock1->warning() && left > 0 && warnedTurn_ != b.turnStartedMs) {
+        warnedTurn_ = b.turnStartedMs;
+        PlayGameSound(app::GameSound::YourTurn);  // a reminder: the user's time is nearly up
+    }
+    if (!clockTick_->isActive()) {
+        clockTick_->start();
     }
 }
 

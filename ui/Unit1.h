@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -34,6 +35,7 @@
 namespace zarn::ui {
 
 class ChatPanel;
+class TurnClock;
 class Form2;
 class Form3;
 class Form5;
@@ -127,6 +129,8 @@ public:
     QLabel* Image12 = nullptr;                 // the centre pile's top picture, dragged to draw
     QLabel* Image13 = nullptr;                 // the centre pile's fixed picture
     std::array<QLabel*, 4> Shapes{};           // Shape1..Shape4: turn markers by relative seat
+    TurnClock* Clock1 = nullptr;               // the running turn's time, beside its marker
+    QLabel* OkeyLabel = nullptr;               // "Okey: kırmızı 10", under the indicator
     std::array<QLabel*, 106> TilePictures{};   // one per tile record, created by SetUpBoard
     ChatPanel* GroupBox1 = nullptr;            // "İletişim": transcript, chat input and user list
     QLineEdit* Edit1 = nullptr;                // the chat input (GroupBox1's)
@@ -169,6 +173,7 @@ private:
     void boardMouse(QEvent* e);
     bool boardToolTip(QEvent* e);
     void fitBoard();
+    void updateTurnClock();
     void showLoginAgain(const QString& message);
     void EndConnection(char kind);
 
@@ -184,6 +189,9 @@ private:
     QGraphicsScene* scene_ = nullptr;
     QGraphicsProxyWidget* boardItem_ = nullptr;
     double zoom_ = 1.0;
+    const net::Clock* tableClock_ = nullptr;
+    QTimer* clockTick_ = nullptr;
+    std::uint32_t warnedTurn_ = 0;  // the turn whose last-seconds warning has sounded
 
     Form2* login_ = nullptr;
     Form3* lobby_ = nullptr;
@@ -203,5 +211,7 @@ QString closeQuestionText();
 /// ratio the 40 x 50 picture is scaled smoothly to the device pixels once, so Qt does not stretch
 /// it unevenly with every paint; at whole ratios the shipped picture is used as it is.
 const QPixmap& tilePicture(int picture, qreal devicePixelRatio);
+/// The same picture with the okey's mark, a small gold star in its upper right corner.
+const QPixmap& markedTilePicture(int picture, qreal devicePixelRatio);
 
 }  // namespace zarn::ui

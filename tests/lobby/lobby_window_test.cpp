@@ -11,6 +11,7 @@
 
 #include "WindowFixture.h"
 #include "app/QtPorts.h"
+#include "support/Wait.h"
 #include "ui/Unit3.h"
 
 namespace {
@@ -124,7 +125,8 @@ TEST_F(LobbyWindowTest, AListWithoutAFinalLineFeedShowsAfterAQuietPause) {
             w.clock.now += 20;  // the pieces come close together
         }
         w.clock.now += zarn::net::Channel::kQuietMs;
-        QTRY_COMPARE(items(lobby.ListBox1), server.tables);
+        EXPECT_TRUE(zarn::testing::waitUntil([&] { return items(lobby.ListBox1) == server.tables; }))
+            << items(lobby.ListBox1).join(QLatin1Char(',')).toStdString();
         for (QPushButton* b : {lobby.BitBtn1, lobby.BitBtn2, lobby.BitBtn5}) {
             EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
         }

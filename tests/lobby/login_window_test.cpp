@@ -8,6 +8,7 @@
 #include "FakeKeychain.h"
 #include "WindowFixture.h"
 #include "lobby/PasswordDigest.h"
+#include "support/Wait.h"
 #include "ui/Unit2.h"
 
 namespace {
@@ -177,7 +178,7 @@ TEST_F(LoginWindowTest, ALoginAnswerWithoutALineFeedStillLogsIn) {
     w.transport.receive("ok 0a0b0c0d");
     EXPECT_TRUE(login.isVisible());  // it may yet go on
     w.clock.now += zarn::net::Channel::kQuietMs;
-    QTRY_VERIFY(!login.isVisible());
+    EXPECT_TRUE(zarn::testing::waitUntil([&] { return !login.isVisible(); }));
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(login.flow().StartToken(), (std::array<std::uint8_t, 4>{0x0a, 0x0b, 0x0c, 0x0d}));
 }

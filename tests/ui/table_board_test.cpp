@@ -14,9 +14,12 @@
 #include <string>
 
 #include "app/QtPorts.h"
+#include "net/Cp1254.h"
 #include "net/Protocol.h"
+#include "support/Wait.h"
 #include "table/BoardGeometry.h"
 #include "ui/TableWindowFixture.h"
+#include "ui/TurnClock.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 
@@ -44,7 +47,11 @@ protected:
         QTest::mouseMove(window, form.boardToWindow(to));
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(to));
     }
-    void hover(QPoint onBoard) { QTest::mouseMove(form.windowHandle(), form.boardToWindow(onBoard)); }
+    // The pointer comes to rest at a point: it moves there, as a hand does, in more than one step.
+    void hover(QPoint onBoard) {
+        QTest::mouseMove(form.windowHandle(), form.boardToWindow(onBoard + QPoint(3, 3)));
+        QTest::mouseMove(form.windowHandle(), form.boardToWindow(onBoard));
+    }
     bool hasPicture(const QLabel* label) const { return !label->pixmap().isNull(); }
 };
 
@@ -69,10 +76,13 @@ TEST_F(TableBoardTest, AfterCifteGitEveryDiscardPileShowsItsTilesWhereThePointer
     };
     for (const auto& p : piles) {
         hover(centreOf(p.pile));
-        QTRY_VERIFY2(QToolTip::isVisible() && QToolTip::text() == p.hint, qPrintable(p.hint));
+        EXPECT_TRUE(zarn::testing::waitUntil([&] {
+            return QToolTip::isVisible() && QToolTip::text() == p.hint;
+        })) << p.hint.toStdString()
+            << " shown: " << QToolTip::text().toStdString();
     }
     hover(slot(3));  // a rack tile has no hint
-    QTRY_VERIFY(!QToolTip::isVisible());
+    EXPECT_TRUE(zarn::testing::waitUntil([] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(TableBoardTest, ANewTableAndAGameEndLeaveNothingOfTheOldOnTheBoard) {
@@ -146,7 +156,8 @@ TEST(TableBoardScreen, AFullTableIsToldInARealMessageBox) {
     transport.connect();
     transport.receive("o 0 ali veli can ece\n");
     QMessageBox* box = nullptr;
-    QTRY_VERIFY((box = form.findChild<QMessageBox*>()) != nullptr && box->isVisible());
+    ASSERT_TRUE(zarn::testing::waitUntil(
+        [&] { return (box = form.findChild<QMessageBox*>()) != nullptr && box->isVisible(); }));
     EXPECT_EQ(box->text(), QStringLiteral("Masa dolu! Şu anda ali, veli, can ve ece oyun oynuyor."));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Zarn Okey"));
     EXPECT_TRUE(form.Button1->isVisible());  // still at the table, not seated
@@ -197,6 +208,73 @@ TEST_F(TableBoardTest, TheTurnAlertNeitherTakesTheKeyboardNorClosesThePicker) {
     QApplication::processEvents();
     EXPECT_TRUE(characters.isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &characters);
+}
+
+TEST_F(TableBoardTest, TheTurnClockCountsDownBesideTheMarkerAndWarnsInTheLastTenSeconds) {
+    showAndConnect();
+    EXPECT_FALSE(form.Clock1->isVisible());
+    clock.now = 5000;
+    receive(kSeatAndDeal);  // the user's first turn of the hand: 90 s and 30 s more
+    ASSERT_TRUE(form.Clock1->isVisible());
+    EXPECT_EQ(form.Clock1->text(), QStringLiteral("120"));
+    EXPECT_LT((form.Clock1->geometry().center() - form.Shapes[0]->geometry().center()).manhattanLength(), 60);
+    EXPECT_FALSE(form.Clock1->warning());
+    sounds.played.clear();
+
+    clock.now += 110'500;
+    EXPECT_TRUE(zarn::testing::waitUntil([&] { return form.Clock1->text() == QStringLiteral("10"); }))
+        << form.Clock1->text().toStdString();
+    EXPECT_TRUE(form.Clock1->warning());
+    // The ring is red now: look at its top, where the arc starts.
+    const QImage ring = form.Clock1->grab().toImage();
+    const QColor top = ring.pixelColor(ring.width() / 2, 4);
+    EXPECT_GT(top.red(), 150);
+    EXPECT_LT(top.green(), 90);
+    EXPECT_EQ(sounds.played, std::vector<zarn::app::GameSound>{zarn::app::GameSound::YourTurn});
+    clock.now += 2000;  // one reminder a turn
+    EXPECT_TRUE(zarn::testing::waitUntil([&] { return form.Clock1->text() == QStringLiteral("8"); }))
+        << form.Clock1->text().toStdString();
+    EXPECT_EQ(sounds.played.size(), 1u);
+
+    // The server's warning sets the clock to its own count.
+    receive(zarn::text::wire(
+        "s <Sistem>-Sıra sizde: 15 saniye içinde oynamazsanız bu hamlenizi sistem yapacak.\n"));
+    EXPECT_EQ(form.Clock1->text(), QStringLiteral("15"));
+
+    // The turn passes: the clock follows the marker and starts again.
+    windowDrag(slot(0), centreOf(TilePosition::kOwnPile));
+    receive("p 012 3\n");
+    ASSERT_TRUE(form.Shapes[1]->isVisible());
+    EXPECT_LT((form.Clock1->geometry().center() - form.Shapes[1]->geometry().center()).manhattanLength(), 60);
+    EXPECT_EQ(form.Clock1->text(), QStringLiteral("120"));
+
+    receive("<> 0 7 7 7\n");  // the game ends: no clock
+    EXPECT_FALSE(form.Clock1->isVisible());
+}
+
+TEST_F(TableBoardTest, TheOkeyIsMarkedOnTheRackAndNamedBesideTheIndicator) {
+    showAndConnect();
+    EXPECT_EQ(form.OkeyLabel->text(), QString());
+    // The indicator is the black 1, so the black 2 (021) is the okey.
+    receive(
+        "o 1 030\nk ben b c d 1500 1600 1700 1800 0 0 0 0\n"
+        "t 011021022032052062072094104114124071072073074131\n");
+    EXPECT_EQ(form.OkeyLabel->text(), QStringLiteral("Okey: siyah 2"));
+    EXPECT_TRUE(form.OkeyLabel->isVisible());
+    const auto& tiles = form.table().tiles();
+    const qreal ratio = form.Board->devicePixelRatioF() * form.zoom();
+    int marked = 0;
+    for (int s = 0; s < 15; ++s) {
+        const int i = tiles.TileAtSlot(s);
+        const QImage shown = form.TilePictures[static_cast<std::size_t>(i)]->pixmap().toImage();
+        const QImage plain = zarn::ui::tilePicture(tiles.shownPicture(i), ratio).toImage();
+        const bool isOkey = tiles.FormatTileCode(i) == "021";
+        EXPECT_EQ(shown != plain, isOkey) << tiles.FormatTileCode(i);
+        marked += shown != plain ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    receive("<> 0 7 7 7\n");
+    EXPECT_EQ(form.OkeyLabel->text(), QString());
 }
 
 TEST_F(TableBoardTest, TheBoardZoomsToFitALaptopAndToFillALargeScreen) {
