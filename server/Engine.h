@@ -55,9 +55,10 @@ struct EngineConfig {
     /// A bot's thinking time per command: between half and one and a half times this.
     int botMoveDelayMs = 900;
     /// The turn clock of a person (see docs/server.md): a turn that runs this long is played for the
-    /// person (a draw and the discard a bot would make); the first turn of a hand gets the extra time
-    /// on top; the person is warned once this long before the end (at most half the turn); after
-    /// this many time-outs in a row the server plays that seat until the person sends any command.
+    /// person (a draw and the discard a bot would make); each player's first turn of a hand gets the
+    /// extra time on top; the person is warned once this long before the end (at most half the
+    /// turn); after this many time-outs in a row the server plays that seat until the person sends
+    /// any command.
     int turnTimeoutMs = 90'000;
     int firstTurnExtraMs = 30'000;
     int turnWarningMs = 15'000;
