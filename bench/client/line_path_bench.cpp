@@ -2,16 +2,17 @@
 // dispatch — beside a bare memchr split of the same bytes (the floor).
 //
 // BM_SideBySide is the figure to quote: it runs the two loops in turns, one pass of each per
-// iteration (alternating which goes first), times every pass and reports the median of each and
-// their ratio, so that whatever else the machine does weighs on both alike. BM_BareSplit and
-// BM_FramePaceParseDispatch run each loop alone, for a profiler.
+// iteration (alternating which goes first), times every pass in this thread's CPU time and reports
+// the median of each and their ratio, so that whatever else the machine does weighs on both alike.
+// BM_BareSplit and BM_FramePaceParseDispatch run each loop alone, for a profiler.
 //
 // Run: build/perf/bench/client/bench_line_path --benchmark_filter=SideBySide --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -136,6 +137,14 @@ void BM_FramePaceParseDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_FramePaceParseDispatch);
 
+// The CPU time this thread has used: a pass that the scheduler interrupts is not charged for the
+// other programs that ran meanwhile (the machine is shared).
+double threadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 double median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
                      values.end());
@@ -145,16 +154,15 @@ double median(std::vector<double> values) {
 // Both loops in turns over the same bytes: each iteration times one bare split and one pass of the
 // whole path, the order alternating, and the counters give the median pass of each and their ratio.
 void BM_SideBySide(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const std::string traffic = realisticTraffic(kLines);
     CountingHandler handler;
     zarn::testing::ConnectedChannel connection(handler);
     std::vector<double> bare;
     std::vector<double> path;
     const auto timed = [](auto&& pass) {
-        const auto start = Clock::now();
+        const double start = threadCpuMicros();
         pass();
-        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        return threadCpuMicros() - start;
     };
     std::size_t lines = 0;
     for (auto _ : state) {
