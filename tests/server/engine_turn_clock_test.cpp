@@ -203,5 +203,43 @@ TEST(TurnClockWithoutBots, ATimeOutPlaysTheTurnAndNobodyLosesTheSeat) {
               (std::array<std::string, 4>{"oyuncu1", "oyuncu2", "oyuncu3", "oyuncu4"}));
 }
 
+TEST(TurnClockTimers, OneClockPerTableHoweverManyTurnsArePlayed) {
+    Harness h;  // people only, 90 s turns
+    const std::array<ConnId, 4> ids = h.fullTable("masa", "0300 0");
+    const std::size_t atStart = h.engine.pendingTimers();
+    for (int turn = 0; turn < 40; ++turn) {
+        const Game& game = *h.engine.game("masa");
+        const int seat = game.turn();
+        const ConnId player = ids[static_cast<std::size_t>(seat)];
+        if (!game.mustDiscard()) {
+            h.send(player, "p *** 1");
+        }
+        const Game& drawn = *h.engine.game("masa");
+        h.send(player, "p " +
+                           net::formatTileCode(BotBrain::leastUseful(
+                               drawn.rack(seat), okeyFor(drawn.indicator()), drawn.doubles(seat))) +
+                           " 3");
+        ASSERT_NE(h.engine.game("masa")->turn(), seat);
+        h.advance(10);
+        EXPECT_LE(h.engine.pendingTimers(), atStart) << "after turn " << turn;
+    }
+}
+
+TEST(TurnClockTimers, AClosedTableTakesItsClockWithIt) {
+    Harness h(clockConfig(0));
+    const ConnId ali = h.login("ali");
+    h.enter(ali, "masa", "0300 0");
+    h.send(ali, h.startCommand(ali));
+    h.advance(1000);  // bots sit down; ali's turn starts with the clock
+    ASSERT_NE(h.engine.game("masa"), nullptr);
+    const std::size_t running = h.engine.pendingTimers();
+    h.send(ali, "c ");  // the only person stands up: the game and the table end
+    EXPECT_EQ(h.engine.game("masa"), nullptr);
+    EXPECT_TRUE(h.engine.tableNames().empty());
+    EXPECT_LT(h.engine.pendingTimers(), running);
+    h.advance(60'000);  // long past the old deadline: nothing is due for a table that is gone
+    EXPECT_TRUE(h.engine.tableNames().empty());
+}
+
 }  // namespace
 }  // namespace zarn::server
