@@ -164,6 +164,7 @@ void TableLogic::onTableFull(const net::TableFull& m) {
 }
 
 void TableLogic::onGameStart(const net::GameStart& m) {
+    hands_.newGame();
     for (std::size_t i = 0; i < 4; ++i) {
         state_.SeatNames[i] = m.names[i];
         state_.SeatRatings[i] = number(m.ratings[i]);
@@ -244,6 +245,18 @@ void TableLogic::setCentreCount(int count) {
     board_.centreCount = number(count);
 }
 
+std::array<std::string, 4> TableLogic::seatNamesUtf8() const {
+    std::array<std::string, 4> names;
+    for (std::size_t i = 0; i < 4; ++i) {
+        names[i] = text::utf8(state_.SeatNames[i]);
+    }
+    return names;
+}
+
+void TableLogic::centreRanOut() {
+    hands_.centreRanOut(seatNamesUtf8(), state_.Scores);
+}
+
 void TableLogic::PlaceTile(int index, int position) {
     tiles_[index].Position = position;
     raisedAt_[static_cast<std::size_t>(index)] = ++raiseCounter_;
@@ -315,6 +328,7 @@ void TableLogic::ApplyDeal(const net::Deal& deal) {
         board_.okeyName = text::wire(okeyNameText(okey->colour, okey->value));
     }
     hadFirstTurn_.fill(false);
+    hands_.dealt(state_.Scores, deal.indicator);
     ShowTurn(state_.TurnSeat);
     setCentreCount(48);
     changed();
@@ -330,6 +344,7 @@ void TableLogic::onScoreUpdate(const net::ScoreUpdate& m) {
         }
     }
     transcript_.AddNotice(text, chat::kNormalText);
+    hands_.scored(seatNamesUtf8(), state_.Scores);
     ShowScores();
     if (std::all_of(state_.Scores.begin(), state_.Scores.end(), [](int s) { return s != 0; })) {
         return;
@@ -396,6 +411,7 @@ void TableLogic::onTileMove(const net::TileMove& m) {
             setCentreCount(state_.CentreCount - 1);
             if (state_.CentreCount == 0) {
                 notice("Masada taş kalmadı. Bu el yeniden oynanacak!");
+                centreRanOut();
                 state_.TurnPhase = 1;
                 setCentreCount(48);
                 changed();
@@ -425,6 +441,9 @@ void TableLogic::onTileMove(const net::TileMove& m) {
             state_.TurnPhase = 1;
         } else if (state_.TurnPhase == 1 && kind == '4') {
             host_.playSound(app::GameSound::Finish);
+            if (m.rack) {
+                hands_.finished(text::utf8(board_.names[0]), *m.rack, m.slot);
+            }
             ClearBoard();
         } else if (state_.TurnPhase == 2) {
             state_.TurnSeat = 2;
@@ -437,6 +456,7 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                 setCentreCount(state_.CentreCount - 1);
                 if (state_.CentreCount <= 0) {
                     notice("Masada taş kalmadı. Bu el yeniden oynanacak!");
+                    centreRanOut();
                     setCentreCount(48);
                 }
                 break;
@@ -471,6 +491,8 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                 std::string caption =
                     text::wire("Istaka - [") + board_.names[static_cast<std::size_t>(seat - 1)] + "]";
                 if (m.rack) {
+                    hands_.finished(text::utf8(board_.names[static_cast<std::size_t>(seat - 1)]), *m.rack,
+                                    m.slot);
                     ShowRackWindow(std::move(caption), *m.rack, m.slot);
                 }
                 ClearBoard();

@@ -19,6 +19,7 @@
 #include "net/Protocol.h"
 #include "net/Transport.h"
 #include "table/BoardGeometry.h"
+#include "table/HandLog.h"
 #include "table/TableState.h"
 #include "table/Tiles.h"
 
@@ -108,6 +109,8 @@ public:
     const BoardLabels& board() const { return board_; }
     BoardLabels& board() { return board_; }
     const PartnerRackModel& partnerRack() const { return partnerRack_; }
+    /// The game's hands: the last one's end and the score sheet.
+    const HandLog& hands() const { return hands_; }
     /// The hover hint of a tile picture (the discard-pile lists while doubles are chosen).
     const std::string& tileHint(int index) const { return hints_[static_cast<std::size_t>(index)]; }
     bool tileHintOn(int index) const { return hintOn_[static_cast<std::size_t>(index)]; }
@@ -176,6 +179,8 @@ private:
     void ShowRackWindow(std::string caption, const net::Rack& rack, std::optional<int> finishingSlot);
     void takeIndicatorPoints(int shower);
     void setCentreCount(int count);
+    std::array<std::string, 4> seatNamesUtf8() const;
+    void centreRanOut();
     void notice(std::string_view utf8, int style = chat::kNormalText);
     void returnDraggedTile(int from);
     int placeAt(Point at) const;
@@ -197,6 +202,7 @@ private:
     TileSet tiles_;
     BoardLabels board_;
     PartnerRackModel partnerRack_;
+    HandLog hands_;
     BoardGeometry geometry_;
     std::array<std::string, kTileCount> hints_;
     std::array<bool, kTileCount> hintOn_{};

@@ -14,6 +14,7 @@
 #include "app/Text1254.h"
 #include "assets/Assets.h"
 #include "ui/ChatPanel.h"
+#include "ui/HandEndPanel.h"
 #include "ui/TurnClock.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -207,6 +208,13 @@ void Form1::buildBoard() {
     OkeyLabel->setGeometry(322, 284, 140, 15);
     OkeyLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     OkeyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    HandPanel = new HandEndPanel(Board, [this] { return tableClock_->nowMs(); });
+    Sheet = new ScoreSheet(this);
+    connect(HandPanel, &HandEndPanel::sheetWanted, this, [this] {
+        Sheet->showHands(table_->hands().sheet());
+        Sheet->show();
+        Sheet->raise();
+    });
     Board->installEventFilter(this);
     Board->setMouseTracking(true);
 
@@ -593,6 +601,16 @@ void Form1::renderBoard() {
     OkeyLabel->setText(app::fromWire(b.okeyName));
     Button1->setVisible(b.startVisible);
     updateTurnClock();
+    const table::HandLog& hands = table_->hands();
+    if (hands.endCount() != handEndsSeen_) {
+        handEndsSeen_ = hands.endCount();
+        if (hands.last()) {
+            HandPanel->showHand(*hands.last());
+        }
+        if (Sheet->isVisible()) {
+            Sheet->showHands(hands.sheet());
+        }
+    }
 
     const auto drag = table_->dragPictureAt();
     if (table_->DraggingPile() && drag) {

@@ -36,6 +36,8 @@ namespace zarn::ui {
 
 class ChatPanel;
 class TurnClock;
+class HandEndPanel;
+class ScoreSheet;
 class Form2;
 class Form3;
 class Form5;
@@ -131,6 +133,8 @@ public:
     std::array<QLabel*, 4> Shapes{};           // Shape1..Shape4: turn markers by relative seat
     TurnClock* Clock1 = nullptr;               // the running turn's time, beside its marker
     QLabel* OkeyLabel = nullptr;               // "Okey: kırmızı 10", under the indicator
+    HandEndPanel* HandPanel = nullptr;         // the end of a hand, told beside the board
+    ScoreSheet* Sheet = nullptr;               // the game's hands, opened from the panel
     std::array<QLabel*, 106> TilePictures{};   // one per tile record, created by SetUpBoard
     ChatPanel* GroupBox1 = nullptr;            // "İletişim": transcript, chat input and user list
     QLineEdit* Edit1 = nullptr;                // the chat input (GroupBox1's)
@@ -191,7 +195,8 @@ private:
     double zoom_ = 1.0;
     const net::Clock* tableClock_ = nullptr;
     QTimer* clockTick_ = nullptr;
-    std::uint32_t warnedTurn_ = 0;  // the turn whose last-seconds warning has sounded
+    std::uint32_t warnedTurn_ = 0;
+    int handEndsSeen_ = 0;  // the turn whose last-seconds warning has sounded
 
     Form2* login_ = nullptr;
     Form3* lobby_ = nullptr;

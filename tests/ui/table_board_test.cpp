@@ -18,6 +18,7 @@
 #include "net/Protocol.h"
 #include "support/Wait.h"
 #include "table/BoardGeometry.h"
+#include "ui/HandEndPanel.h"
 #include "ui/TableWindowFixture.h"
 #include "ui/TurnClock.h"
 #include "ui/Unit1.h"
@@ -275,6 +276,39 @@ TEST_F(TableBoardTest, TheOkeyIsMarkedOnTheRackAndNamedBesideTheIndicator) {
     EXPECT_EQ(marked, 1);
     receive("<> 0 7 7 7\n");
     EXPECT_EQ(form.OkeyLabel->text(), QString());
+}
+
+TEST_F(TableBoardTest, TheEndOfAHandIsToldBesideTheBoardAndTheSheetIsOneClickAway) {
+    showAndConnect();
+    clock.now = 1000;
+    receive(kSeatAndDeal);
+    windowDrag(slot(0), centreOf(TilePosition::kOwnPile));
+    receive("p 012 3\n");  // the right-hand player's turn: he finishes
+    const std::string rack = "011021031_041051061_071081091_101111121131000" + std::string(13, '_');
+    receive("p 083 4 " + rack + " 4\n<> 19 21 19 19\n");
+    const zarn::ui::HandEndPanel& panel = *form.HandPanel;
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.Title->text(), QStringLiteral("1. el bitti"));
+    EXPECT_EQ(panel.How->text(), QStringLiteral("b eli bitirdi (normal)."));
+    EXPECT_EQ(panel.Points->text(),
+              QStringLiteral("ben: 21 → 19 (−2)\nb: 21 → 21\nc: 21 → 19 (−2)\nd: 21 → 19 (−2)"));
+    // It covers none of the places the player drags to or from.
+    const auto geometry = zarn::table::BoardGeometry::layout();
+    for (const auto& place : geometry.places) {
+        EXPECT_FALSE(panel.geometry().intersects(QRect(place.left, place.top, 40, 50)));
+    }
+
+    QTest::mouseClick(panel.SheetButton, Qt::LeftButton);
+    ASSERT_TRUE(form.Sheet->isVisible());
+    ASSERT_EQ(form.Sheet->Table->rowCount(), 1);
+    EXPECT_EQ(form.Sheet->Table->horizontalHeaderItem(1)->text(), QStringLiteral("b"));
+    EXPECT_EQ(form.Sheet->Table->item(0, 0)->text(), QStringLiteral("21 → 19 (−2)"));
+
+    // The next hand is dealt under it; it goes by itself.
+    receive("t 011012022032052062072094104114124071072073074\n");
+    EXPECT_TRUE(panel.isVisible());
+    clock.now += zarn::ui::HandEndPanel::kShownMs;
+    EXPECT_TRUE(zarn::testing::waitUntil([&] { return !panel.isVisible(); }));
 }
 
 TEST_F(TableBoardTest, TheBoardZoomsToFitALaptopAndToFillALargeScreen) {
