@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Local play: builds the client and the server, starts the server on a free loopback port with bots
-# and open registration (its database in a temporary folder), and runs the client against it in a
-# settings profile of its own, so the user's own settings are never touched. The server stops when
-# the client exits. Any name and password log in: the first login creates the account.
+# and open registration, and runs the client against it in a settings profile of its own, so the
+# user's own settings are never touched. The server stops when the client exits. The server's
+# database (accounts, ratings, friends, history) is kept in the user's data folder between runs. Any
+# name logs in: the first login creates the account with the password it used.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,15 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$jobs" --target zarn-okey zarn-okey-server
 
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/zarn-okey-local.XXXXXX")
+# The local server's database lives in the user's data folder, readable by the user alone, so local
+# accounts and ratings last from one run to the next. SQLite gives its -wal and -shm files the
+# database file's mode.
+data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/Dunravelo/ZarnOkey"
+database="$data_dir/local-server.db"
+mkdir -p "$data_dir"
+chmod 700 "$data_dir"
+touch "$database"
+chmod 600 "$database"
 server_pid=""
 client_pid=""
 cleanup() {
@@ -39,7 +49,7 @@ trap cleanup EXIT INT TERM
 # The turn clock on the board counts the same time as the server: both get these values.
 turn_seconds=90
 first_turn_extra=30
-build/release/server/zarn-okey-server --listen 127.0.0.1 --port 0 --db "$workdir/zarn-okey.db" \
+build/release/server/zarn-okey-server --listen 127.0.0.1 --port 0 --db "$database" \
   --open-registration --bot-delay 2 --bot-think 900 \
   --turn-timeout "$turn_seconds" --first-turn-extra "$first_turn_extra" </dev/null >"$workdir/server.log" 2>&1 &
 server_pid=$!
@@ -79,6 +89,7 @@ awk -v port="$port" -v turn="$turn_seconds" -v extra="$first_turn_extra" '
 cat "$workdir/profile.ini" >"$profile"
 
 echo "Game server on 127.0.0.1:$port (bots fill empty seats after 2 seconds). Log in with any name."
+echo "Its accounts and ratings are kept in $database."
 # In the background and waited for, so that stopping this script stops the client and the server.
 build/release/ui/zarn-okey --settings "$profile" "$@" &
 client_pid=$!
