@@ -73,8 +73,8 @@ const Engine::Connection* Engine::find(ConnId id) const {
 
 void Engine::push(ConnId id, const std::string& line) {
     Connection* c = find(id);
-    if (c == nullptr) {
-        return;
+    if (c == nullptr || c->away) {
+        return;  // a kept seat has nobody to read its lines
     }
     if (c->bot) {
         const int before = c->brain->refusals();
@@ -212,6 +212,9 @@ void Engine::drop(ConnId id, bool closeSocket) {
     }
     if (!c->bot) {
         flushHeld(*c);
+    }
+    if (!c->bot && !c->away) {
+        keepSeat(*c);  // a person dropping out of a running game keeps the seat for a while
     }
     if (c->table != nullptr) {
         leaveTable(*c);
@@ -673,7 +676,8 @@ void Engine::onEnterTable(Connection& c, const cmd::EnterTable& enter) {
     std::string reply = std::string("g ") + (t->paired ? '1' : '0') + ' ' +
                         std::to_string(kStartPoints[static_cast<std::size_t>(t->pointsIndex)]);
     for (ConnId id : t->users) {
-        if (const Connection* user = find(id)) {
+        // A person coming back is listed once: not also as the kept seat.
+        if (const Connection* user = find(id); user != nullptr && !(user->away && user->name == c.name)) {
             reply += ' ' + entryOf(*user);
         }
     }
@@ -761,6 +765,9 @@ void Engine::onStart(Connection& c, const cmd::Start& start) {
     }
     c.token = expected;
     Table* t = c.table;
+    if (t != nullptr && c.seat < 0 && t->game && reclaimSeat(c, *t)) {
+        return;
+    }
     if (t == nullptr || c.seat >= 0 || t->game.has_value()) {
         refuse(c, 'o');
         return;
@@ -798,7 +805,7 @@ void Engine::onChat(Connection& c, const cmd::Chat& chat) {
         if (c.table != nullptr) {
             for (ConnId id : c.table->users) {
                 const Connection* user = find(id);
-                if (user != nullptr && user->name == recipient) {
+                if (user != nullptr && !user->away && user->name == recipient) {
                     to = id;
                 }
             }
@@ -922,7 +929,7 @@ void Engine::onMove(Connection& c, const Command& move) {
         }
         toSeated(*t, line::move(show->tile, '5'));
         if (game.over()) {
-            toSeated(*t, line::scores(game.scores()));
+            sendScores(*t);
             endGame(*t, true);
         }
         return;
@@ -934,7 +941,7 @@ void Engine::onMove(Connection& c, const Command& move) {
     }
     noteOwnMove(*t, c);
     toSeated(*t, line::finish(finish.tile, finish.rack, finish.slot));
-    toSeated(*t, line::scores(game.scores()));
+    sendScores(*t);
     if (game.over()) {
         endGame(*t, true);
         return;
@@ -974,7 +981,7 @@ void Engine::onVoteStart(Connection& c, const cmd::VoteStart& start) {
     }
     for (int s = 0; s < 4; ++s) {
         const Connection* seated = find(t->seats[static_cast<std::size_t>(s)]);
-        if (seated != nullptr && !seated->bot && s != vote.targetSeat) {
+        if (seated != nullptr && !seated->bot && !seated->away && s != vote.targetSeat) {
             vote.eligible.insert(seated->id);
         }
     }
@@ -1029,7 +1036,7 @@ void Engine::decideVote(Table& t) {
     const auto no = static_cast<int>(vote.no.size());
     const auto people = static_cast<int>(std::count_if(t.seats.begin(), t.seats.end(), [this](ConnId id) {
         const Connection* seated = find(id);
-        return seated != nullptr && !seated->bot;
+        return seated != nullptr && !seated->bot && !seated->away;
     }));
     const int needed = std::max(voters / 2 + 1, people >= 2 ? 2 : 1);
     if (voters - no < needed) {
@@ -1060,6 +1067,7 @@ void Engine::decideVote(Table& t) {
         for (int s : {1, 2}) {
             if (Connection* moved = find(t.seats[static_cast<std::size_t>(s)])) {
                 moved->seat = s;
+                moved->viewShift = 0;
                 push(moved->id, line::seat(s + 1, t.paired, t.pointsIndex, t.showRack));
             }
         }
@@ -1085,7 +1093,14 @@ std::array<std::string, 4> Engine::seatNamesOf(const Table& t) const {
 }
 
 void Engine::joinTable(Connection& c, Table& t) {
-    toUsers(t, "g " + entryOf(c));
+    // A person coming back to a kept seat is on the others' user lists already.
+    const bool listed = std::any_of(t.users.begin(), t.users.end(), [&](ConnId id) {
+        const Connection* user = find(id);
+        return user != nullptr && user->away && user->name == c.name;
+    });
+    if (!listed) {
+        toUsers(t, "g " + entryOf(c));
+    }
     t.users.push_back(c.id);
     c.table = &t;
     c.seat = -1;
@@ -1101,6 +1116,7 @@ void Engine::leaveTable(Connection& c) {
     c.table = nullptr;
     const int s = c.seat;
     c.seat = -1;
+    c.viewShift = 0;
     if (s >= 0) {
         vacateSeat(*t, s);  // may end the game, and with it the table
     }
@@ -1211,6 +1227,13 @@ void Engine::startGame(Table& t) {
     t.lastRackShow.fill(0);
     t.timeouts.fill(0);
     t.standIn.fill(false);
+    for (ConnId id : t.seats) {
+        // A client that came back sees the seats turned; a new game counts them as they are.
+        if (Connection* c = find(id); c != nullptr && c->viewShift != 0) {
+            c->viewShift = 0;
+            push(id, line::seat(c->seat + 1, t.paired, t.pointsIndex, t.showRack));
+        }
+    }
     toSeated(t, line::gameStart(names, ratings, characters));
     t.game->start(rng_);
     sendDeal(t);
@@ -1350,6 +1373,169 @@ void Engine::comeBack(Connection& c) {
     }
 }
 
+// A person whose connection drops during a running game keeps the seat: a stand-in that carries
+// the person's name takes the seat and the table's user list, the server plays its turns (as for a
+// person who timed out again and again), and nobody at the table is told anything. The person takes
+// the seat back with "Başlat" (reclaimSeat); after config_.seatKeptMs the stand-in leaves as the
+// person would have, and a bot plays on.
+bool Engine::keepSeat(Connection& c) {
+    Table* t = c.table;
+    if (t == nullptr || c.seat < 0 || !t->game || config_.botFillDelayMs < 0 || config_.seatKeptMs <= 0) {
+        return false;
+    }
+    const int s = c.seat;
+    auto kept = std::make_unique<Connection>();
+    const ConnId id = nextBotId_++;
+    kept->id = id;
+    kept->away = true;
+    kept->stage = Connection::Stage::In;
+    kept->name = c.name;
+    kept->rating = c.rating;
+    kept->gold = c.gold;
+    kept->character = c.character;
+    kept->table = t;
+    kept->seat = s;
+    connections_[id] = std::move(kept);
+    t->seats[static_cast<std::size_t>(s)] = id;
+    std::replace(t->users.begin(), t->users.end(), c.id, id);
+    c.table = nullptr;
+    c.seat = -1;
+    if (t->vote) {
+        t->vote->eligible.erase(c.id);
+        t->vote->yes.erase(c.id);
+        t->vote->no.erase(c.id);
+    }
+    t->standIn[static_cast<std::size_t>(s)] = true;
+    if (t->clock.seat == s) {
+        armClock(*t);  // the person's running turn is played after a bot's thinking time
+    }
+    if (t->vote) {
+        decideVote(*t);
+    }
+    schedule(config_.seatKeptMs, [this, id] {
+        if (find(id) != nullptr) {
+            drop(id, false);  // not back in time: the seat goes as if the person had left
+        }
+    });
+    return true;
+}
+
+// "Başlat" from a person whose seat at this running game is kept: the seat is theirs again.
+bool Engine::reclaimSeat(Connection& c, Table& t) {
+    int s = -1;
+    for (int k = 0; k < 4; ++k) {
+        const Connection* kept = find(t.seats[static_cast<std::size_t>(k)]);
+        if (kept != nullptr && kept->away && kept->name == c.name) {
+            s = k;
+        }
+    }
+    if (s < 0) {
+        return false;
+    }
+    Connection& kept = *find(t.seats[static_cast<std::size_t>(s)]);
+    c.character = kept.character;  // the picture the others see
+    t.seats[static_cast<std::size_t>(s)] = c.id;
+    c.seat = s;
+    t.users.erase(std::remove(t.users.begin(), t.users.end(), kept.id), t.users.end());
+    kept.table = nullptr;
+    kept.seat = -1;
+    kept.closing = true;
+    closed_.push_back(kept.id);
+    t.standIn[static_cast<std::size_t>(s)] = false;
+    t.timeouts[static_cast<std::size_t>(s)] = 0;
+    sendHandInProgress(c, t);
+    if (t.clock.seat == s) {
+        armClock(t);  // the person's own turn, with the clock
+    }
+    return true;
+}
+
+// Brings a client that came back up to the game in progress with lines it already applies: its
+// seat, the game start, the scores, a deal of its current rack, and the moves that put the turn,
+// the turn phase and the centre count where they are. A game start gives the turn to seat 1's
+// player and a deal leaves 48 in the centre, so the seats are shown turned (viewShift): the
+// player to move is this client's seat 1, or, when the client is to move, its left neighbour,
+// whose discard then passes the turn to it. Later score lines to it are turned the same way.
+void Engine::sendHandInProgress(Connection& c, const Table& t) {
+    const Game& game = *t.game;
+    const int u = c.seat;
+    const int turn = game.turn();
+    const int left = Game::leftOf(u);
+    std::vector<net::WireTile> dealt = game.rack(u).tiles();
+    const int drawn = kCentreAtDeal - static_cast<int>(game.centre().size());
+    std::optional<net::WireTile> passed;  // the left neighbour's discard that gives the client the turn
+    std::optional<net::WireTile> last;    // the client's own 15th tile, as the answer to its draw
+    int draws = drawn;                    // centre draws of the player to move
+    int shift = turn;
+    if (turn == u && (!game.mustDiscard() || drawn > 0)) {
+        shift = left;
+        const std::vector<net::WireTile>& pile = game.pile(left);
+        if (!pile.empty()) {
+            passed = pile.back();
+        } else {
+            // The left pile is empty only when the client took its last tile: a tile of a face
+            // the client holds none of stands in for it (buried by the next discard there).
+            for (int face = 0; face < 52 && !passed; ++face) {
+                const net::WireTile tile{face / 4 + 1, face % 4 + 1};
+                if (std::find(dealt.begin(), dealt.end(), tile) == dealt.end() && tile != game.indicator()) {
+                    passed = tile;
+                }
+            }
+        }
+        if (game.mustDiscard()) {
+            last = dealt.back();
+            dealt.pop_back();
+            --draws;
+        }
+    }
+    c.viewShift = shift;
+    const auto shown = [shift](int k) { return static_cast<std::size_t>((k + shift) % 4); };
+    std::array<std::string, 4> names;
+    std::array<int, 4> ratings{};
+    std::array<int, 4> characters{};
+    for (int k = 0; k < 4; ++k) {
+        const Connection* p = find(t.seats[shown(k)]);
+        names[static_cast<std::size_t>(k)] = p != nullptr ? p->name : "-";
+        ratings[static_cast<std::size_t>(k)] = p != nullptr ? p->rating : kStartingRating;
+        characters[static_cast<std::size_t>(k)] = p != nullptr ? p->character : kDefaultCharacter;
+    }
+    push(c.id, line::seat((u - shift + 4) % 4 + 1, t.paired, t.pointsIndex, t.showRack));
+    push(c.id, line::gameStart(names, ratings, characters));
+    push(c.id, scoresLine(c, t));
+    if (!game.handRunning()) {
+        return;
+    }
+    push(c.id, line::deal(game.indicator(), dealt));
+    for (int k = 0; k < draws; ++k) {
+        push(c.id, line::move(std::nullopt, '1'));
+    }
+    if (passed) {
+        push(c.id, line::move(passed, '3'));
+    }
+    if (last) {
+        push(c.id, line::move(last, '1'));
+    }
+}
+
+// The scores line for one client, in the order that client counts the seats.
+std::string Engine::scoresLine(const Connection& c, const Table& t) const {
+    const std::array<int, 4>& scores = t.game->scores();
+    std::array<int, 4> shown{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        shown[k] = scores[(k + static_cast<std::size_t>(c.viewShift)) % 4];
+    }
+    return line::scores(shown);
+}
+
+void Engine::sendScores(const Table& t) {
+    const std::array<ConnId, 4> seats = t.seats;
+    for (ConnId id : seats) {
+        if (const Connection* c = find(id)) {
+            push(id, scoresLine(*c, t));
+        }
+    }
+}
+
 void Engine::endGame(Table& t, bool rated) {
     if (rated && t.game) {
         std::array<int, 4> ratings{};
@@ -1385,7 +1571,8 @@ void Engine::endGame(Table& t, bool rated) {
             continue;
         }
         c->seat = -1;
-        if (c->bot) {
+        c->viewShift = 0;
+        if (c->bot || c->away) {
             leaveTable(*c);  // may close the table: nothing touches `t` after this loop
             drop(id, false);
         }
@@ -1516,7 +1703,7 @@ void Engine::shutdown() {
     const CallScope scope(*this);
     std::vector<ConnId> ids;
     for (const auto& [id, c] : connections_) {
-        if (!c->bot && !c->closing) {
+        if (!c->bot && !c->away && !c->closing) {
             ids.push_back(id);
         }
     }

@@ -35,7 +35,8 @@ namespace zarn::server {
 
 using ConnId = std::uint64_t;
 
-/// Connection ids from this value up are the engine's own bots.
+/// Connection ids from this value up are the engine's own: bots, and seats kept for a person whose
+/// connection dropped.
 inline constexpr ConnId kFirstBotId = ConnId{1} << 62;
 
 class OutputSink {
@@ -63,6 +64,10 @@ struct EngineConfig {
     int firstTurnExtraMs = 30'000;
     int turnWarningMs = 15'000;
     int timeoutsBeforeStandIn = 3;
+    /// A person whose connection drops during a game keeps the seat this long (the server plays it
+    /// meanwhile) and takes it back by logging in, entering the table and pressing "Başlat". Only
+    /// while bots are enabled; 0: a bot takes the seat at once.
+    int seatKeptMs = 120'000;
     int voteTimeoutMs = 30'000;
     int voteIntervalMs = 60'000;
     /// A connection that has not logged in by then is closed.
@@ -173,6 +178,11 @@ private:
         std::int64_t lastRefill = 0;
         std::unique_ptr<BotBrain> brain;
         bool botScheduled = false;
+        // A seat kept for a person whose connection dropped: no socket, lines to it go nowhere.
+        bool away = false;
+        // The seat (0..3) this client counts as its seat 1. A client that came back to a game in
+        // progress sees the seats turned so that its turn marker lands right (sendHandInProgress).
+        int viewShift = 0;
     };
     struct Table {
         std::string name;
@@ -267,6 +277,11 @@ private:
     void playFor(Table& t, int seat);
     void noteOwnMove(Table& t, const Connection& c);
     void comeBack(Connection& c);
+    bool keepSeat(Connection& c);
+    bool reclaimSeat(Connection& c, Table& t);
+    void sendHandInProgress(Connection& c, const Table& t);
+    std::string scoresLine(const Connection& c, const Table& t) const;
+    void sendScores(const Table& t);
     void endGame(Table& t, bool rated);
     void vacateSeat(Table& t, int seat);
     bool hasSeatedPerson(const Table& t) const;
