@@ -37,6 +37,33 @@ bool TableLogic::CanDrop(int place) const {
     return allowed;
 }
 
+TableLogic::DropTargets TableLogic::dropTargets() {
+    DropTargets targets;
+    const bool myTurn = state_.TurnSeat == 1 && !state_.DrawPending;
+    if (draggingPile_) {
+        targets.rack = myTurn && state_.TurnPhase == 0;
+        return targets;
+    }
+    if (draggedTile_ == kNoTile) {
+        return targets;
+    }
+    const TileRecord& r = tiles_[draggedTile_];
+    if (r.Position == TilePosition::kLeftPile) {
+        targets.rack = myTurn && state_.TurnPhase == 0;
+        return targets;
+    }
+    if (!TilePosition::isRackSlot(r.Position) || r.FaceDown || !myTurn) {
+        return targets;
+    }
+    targets.ownPile = state_.TurnPhase == 1;
+    targets.centre = state_.TurnPhase == 1 &&
+                     EvaluateFinish(tiles_, draggedTile_, state_.DoublesChosen).kind != FinishKind::None;
+    const int indicator = tiles_.IndicatorIndex;
+    targets.indicator = state_.MayShowIndicator && indicator != kNoTile &&
+                        r.Colour == tiles_[indicator].Colour && r.Value == tiles_[indicator].Value;
+    return targets;
+}
+
 void TableLogic::Image1MouseDown(MouseButton button, Point at) {
     if (state_.DrawPending || state_.GameState == -1) {
         return;
@@ -110,7 +137,8 @@ void TableLogic::Image1MouseUp(Point at) {
     if (from < TilePosition::kCentre && target == TilePosition::kIndicator) {
         const int indicator = tiles_.IndicatorIndex;
         if (state_.MayShowIndicator && state_.TurnSeat == 1 && indicator != kNoTile &&
-            tiles_[tile].Colour == tiles_[indicator].Colour && tiles_[tile].Value == tiles_[indicator].Value) {
+            tiles_[tile].Colour == tiles_[indicator].Colour &&
+            tiles_[tile].Value == tiles_[indicator].Value) {
             notice("* Gösterge yapıldı. *");
             if (state_.GameState >= 1) {
                 takeIndicatorPoints(state_.GameState);

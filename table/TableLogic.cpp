@@ -386,6 +386,33 @@ void TableLogic::EnterNewTable() {
     changed();
 }
 
+void TableLogic::discardedForUser(const std::optional<net::WireTile>& tile) {
+    // The rack tile with that face goes onto the user's pile; one being dragged is let go first.
+    int index = kNoTile;
+    for (int i = 0; tile && i < kTileCount && index == kNoTile; ++i) {
+        const TileRecord& r = tiles_[i];
+        if (r.InHand && TilePosition::isRackSlot(r.Position) && r.Colour == tile->colour &&
+            r.Value == tile->value) {
+            index = i;
+        }
+    }
+    if (index != kNoTile) {
+        if (draggedTile_ == index) {
+            draggedTile_ = kNoTile;
+            dragAt_.reset();
+        }
+        const int top = tiles_.TopOfPile(TilePosition::kOwnPile);
+        tiles_[index].StackOrder = top == kNoTile ? 0 : tiles_[top].StackOrder + 1;
+        tiles_[index].FaceDown = false;
+        tiles_[index].InHand = false;
+        PlaceTile(index, TilePosition::kOwnPile);
+    } else {
+        tileNotFound(tile.value_or(net::WireTile{}));
+    }
+    state_.TurnSeat = 2;
+    ShowTurn(2);
+}
+
 void TableLogic::takeIndicatorPoints(int shower) {
     if (state_.PairedGame) {
         const bool firstPair = shower == 1 || shower == 3;
@@ -439,6 +466,9 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                 tiles_[index].InHand = true;
             }
             state_.TurnPhase = 1;
+        } else if (state_.TurnPhase == 1 && kind == '3') {
+            // The user's time ran out and the server threw a tile for the user.
+            discardedForUser(m.tile);
         } else if (state_.TurnPhase == 1 && kind == '4') {
             host_.playSound(app::GameSound::Finish);
             if (m.rack) {

@@ -145,6 +145,17 @@ public:
     Point finishingPictureAt() const { return finishingAt_; }
     bool CanPick(int position) const;
     bool CanDrop(int place) const;
+    /// Where the tile being dragged now would do something: be thrown, finish the hand, show the
+    /// indicator, or (from a pile) join the rack. Empty while nothing is dragged.
+    struct DropTargets {
+        bool ownPile = false;    // a discard
+        bool centre = false;     // a finish that the finishing check accepts
+        bool indicator = false;  // showing the tile equal to the indicator
+        bool rack = false;       // a draw or a take into a free slot
+        bool any() const { return ownPile || centre || indicator || rack; }
+        bool operator==(const DropTargets&) const = default;
+    };
+    DropTargets dropTargets();
 
     // Operations other parts of the window use
     void ShowTurn(int relativeSeat);
@@ -181,6 +192,7 @@ private:
     void setCentreCount(int count);
     std::array<std::string, 4> seatNamesUtf8() const;
     void centreRanOut();
+    void discardedForUser(const std::optional<net::WireTile>& tile);
     void notice(std::string_view utf8, int style = chat::kNormalText);
     void returnDraggedTile(int from);
     int placeAt(Point at) const;

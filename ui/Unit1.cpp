@@ -202,6 +202,22 @@ void Form1::buildBoard() {
         shape->setAttribute(Qt::WA_TransparentForMouseEvents);
         shape->hide();
     }
+    auto dropHint = [this](const char* name, QRect around) {
+        auto* hint = new QLabel(Board);
+        hint->setObjectName(QString::fromLatin1(name));
+        hint->setGeometry(around.adjusted(-3, -3, 3, 3));
+        hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+        hint->setStyleSheet(
+            QStringLiteral("border: 3px solid rgba(255, 221, 87, 235); border-radius: 7px;"
+                           " background: rgba(255, 221, 87, 45);"));
+        hint->hide();
+        return hint;
+    };
+    DropOwnPile = dropHint("DropOwnPile", Image10->geometry());
+    DropCentre = dropHint("DropCentre", Image7->geometry());
+    DropIndicator = dropHint("DropIndicator", Image6->geometry());
+    DropRack = dropHint("DropRack", Image5->geometry());
+    DropRack->setStyleSheet(QStringLiteral("border: 3px solid rgba(255, 221, 87, 235); border-radius: 9px;"));
     Clock1 = new TurnClock(Board);
     OkeyLabel = new QLabel(Board);
     OkeyLabel->setObjectName(QStringLiteral("OkeyLabel"));
@@ -610,6 +626,18 @@ void Form1::renderBoard() {
         if (Sheet->isVisible()) {
             Sheet->showHands(hands.sheet());
         }
+    }
+
+    // The drop places are worked out once, when a drag starts, and go when it ends.
+    const bool dragging = table_->DraggedTile() != table::kNoTile || table_->DraggingPile();
+    if (dragging != dropTargetsShown_) {
+        dropTargetsShown_ = dragging;
+        const table::TableLogic::DropTargets targets =
+            dragging ? table_->dropTargets() : table::TableLogic::DropTargets{};
+        DropOwnPile->setVisible(targets.ownPile);
+        DropCentre->setVisible(targets.centre);
+        DropIndicator->setVisible(targets.indicator);
+        DropRack->setVisible(targets.rack);
     }
 
     const auto drag = table_->dragPictureAt();

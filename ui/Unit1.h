@@ -134,10 +134,16 @@ public:
     TurnClock* Clock1 = nullptr;               // the running turn's time, beside its marker
     QLabel* OkeyLabel = nullptr;               // "Okey: kırmızı 10", under the indicator
     HandEndPanel* HandPanel = nullptr;         // the end of a hand, told beside the board
-    ScoreSheet* Sheet = nullptr;               // the game's hands, opened from the panel
-    std::array<QLabel*, 106> TilePictures{};   // one per tile record, created by SetUpBoard
-    ChatPanel* GroupBox1 = nullptr;            // "İletişim": transcript, chat input and user list
-    QLineEdit* Edit1 = nullptr;                // the chat input (GroupBox1's)
+    // While a tile is dragged, the places where dropping it does something light up: the own
+    // pile, the centre (a finish), the indicator (a show) and the rack (a draw or a take).
+    QLabel* DropOwnPile = nullptr;
+    QLabel* DropCentre = nullptr;
+    QLabel* DropIndicator = nullptr;
+    QLabel* DropRack = nullptr;
+    ScoreSheet* Sheet = nullptr;              // the game's hands, opened from the panel
+    std::array<QLabel*, 106> TilePictures{};  // one per tile record, created by SetUpBoard
+    ChatPanel* GroupBox1 = nullptr;           // "İletişim": transcript, chat input and user list
+    QLineEdit* Edit1 = nullptr;               // the chat input (GroupBox1's)
 
     /// EnterTable, steps 1 to 9: the table window is set up for the table just entered.
     void EnterTable(const net::TableEntryReply& reply, const std::string& tableName);
@@ -196,7 +202,9 @@ private:
     const net::Clock* tableClock_ = nullptr;
     QTimer* clockTick_ = nullptr;
     std::uint32_t warnedTurn_ = 0;
-    int handEndsSeen_ = 0;  // the turn whose last-seconds warning has sounded
+    int handEndsSeen_ = 0;
+    bool dropTargetsShown_ = false;  // the drop places were worked out for the running drag  // the turn
+                                     // whose last-seconds warning has sounded
 
     Form2* login_ = nullptr;
     Form3* lobby_ = nullptr;

@@ -311,6 +311,79 @@ TEST_F(TableBoardTest, TheEndOfAHandIsToldBesideTheBoardAndTheSheetIsOneClickAwa
     EXPECT_TRUE(zarn::testing::waitUntil([&] { return !panel.isVisible(); }));
 }
 
+TEST_F(TableBoardTest, WhileATileIsDraggedThePlacesWhereItMayGoLightUp) {
+    showAndConnect();
+    // The user holds the indicator's twin (011) and starts, holding fifteen tiles.
+    receive(
+        "o 1 030\nk ben b c d 1500 1600 1700 1800 0 0 0 0\n"
+        "t 011011022032052062072094104114124071072073074131\n");
+    const auto lit = [this] {
+        return std::array<bool, 4>{form.DropOwnPile->isVisible(), form.DropCentre->isVisible(),
+                                   form.DropIndicator->isVisible(), form.DropRack->isVisible()};
+    };
+    EXPECT_EQ(lit(), (std::array<bool, 4>{false, false, false, false}));
+    QWindow* window = form.windowHandle();
+    const QPoint away(560, 180);  // an empty spot on the table
+    const auto& tiles = form.table().tiles();
+    int twin = 0;
+    while (tiles.FormatTileCode(tiles.TileAtSlot(twin)) != "011") {
+        ++twin;
+    }
+    const int other = twin == 0 ? 1 : 0;
+    const std::string otherCode = tiles.FormatTileCode(tiles.TileAtSlot(other));
+    // The twin: throw it, or show it; the hand does not finish, so the centre stays dark.
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(slot(twin)));
+    QTest::mouseMove(window, form.boardToWindow(away));
+    EXPECT_EQ(lit(), (std::array<bool, 4>{true, false, true, false}));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(away));
+    EXPECT_EQ(lit(), (std::array<bool, 4>{false, false, false, false}));
+    EXPECT_TRUE(form.TilePictures[static_cast<std::size_t>(tiles.TileAtSlot(twin))]->geometry().contains(
+        slot(twin)));  // a drop elsewhere snaps back
+    EXPECT_EQ(transport.takeWritten(), "");
+    // Another tile may only be thrown.
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(slot(other)));
+    QTest::mouseMove(window, form.boardToWindow(away));
+    EXPECT_EQ(lit(), (std::array<bool, 4>{true, false, false, false}));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier,
+                        form.boardToWindow(centreOf(TilePosition::kOwnPile)));
+    EXPECT_EQ(transport.takeWritten(), "p " + otherCode + " 3\n");
+    receive("p " + otherCode +
+            " 3\np 052 3\np 124 3\np 000 3\n");  // round the table to the user: draw or take
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier,
+                      form.boardToWindow(centreOf(TilePosition::kCentre)));
+    QTest::mouseMove(window, form.boardToWindow(away));
+    EXPECT_EQ(lit(), (std::array<bool, 4>{false, false, false, true}));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(away));
+    EXPECT_EQ(lit(), (std::array<bool, 4>{false, false, false, false}));
+}
+
+TEST_F(TableBoardTest, ATurnTheServerPlaysForTheUserShowsOnTheBoard) {
+    showAndConnect();
+    receive(kSeatAndDeal);  // the user holds fifteen and lets the time run out
+    const auto& tiles = form.table().tiles();
+    const auto onOwnPile = [&](const char* code) {
+        const int top = tiles.TopOfPile(TilePosition::kOwnPile);
+        return top != zarn::table::kNoTile && tiles.FormatTileCode(top) == code &&
+               form.TilePictures[static_cast<std::size_t>(top)]->pos() ==
+                   centreOf(TilePosition::kOwnPile) - QPoint(20, 25);
+    };
+    receive("p 012 3\n");  // the server throws the red 1 for the user
+    EXPECT_TRUE(onOwnPile("012"));
+    EXPECT_TRUE(form.Shapes[1]->isVisible());
+    EXPECT_EQ(form.table().state().TurnPhase, 2);
+    receive("p 052 3\np 124 3\np 000 3\n");  // round the table: the user's turn, fourteen tiles
+    ASSERT_TRUE(form.Shapes[0]->isVisible());
+    receive("p 101 1\np 101 3\n");  // again: a draw from the centre, then that tile thrown
+    EXPECT_TRUE(onOwnPile("101"));
+    EXPECT_TRUE(form.Shapes[1]->isVisible());
+    EXPECT_EQ(form.Label3->text(), QStringLiteral("47"));
+    int onRack = 0;
+    for (int s = 0; s < 30; ++s) {
+        onRack += tiles.TileAtSlot(s) != zarn::table::kNoTile ? 1 : 0;
+    }
+    EXPECT_EQ(onRack, 14);
+}
+
 TEST_F(TableBoardTest, TheBoardZoomsToFitALaptopAndToFillALargeScreen) {
     showAndConnect();
     receive(kSeatAndDeal);
