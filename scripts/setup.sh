@@ -12,7 +12,14 @@ packages=(
   libsqlite3-dev libsodium-dev
   xvfb xdotool x11-utils
   fonts-noto-color-emoji fonts-dejavu-core fonts-liberation
+  qt6-httpserver-dev qt6-websockets-dev
+  chromium nodejs
 )
+# npm comes with some builds of nodejs and as a package of its own with Debian's: ask for the
+# package only when the command is missing.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
+
 namespace zarn::server {
 
 namespace {
@@ -34,6 +36,7 @@ public:
         return value == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(value));
     }
     int integer(int column) { return sqlite3_column_int(statement_, column); }
+    std::int64_t integer64(int column) { return sqlite3_column_int64(statement_, column); }
 
 private:
     sqlite3_stmt* statement_;
@@ -67,7 +70,8 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, bool f
                            "CREATE TABLE IF NOT EXISTS friends ("
                            " a TEXT NOT NULL REFERENCES users(name) ON DELETE CASCADE,"
                            " b TEXT NOT NULL REFERENCES users(name) ON DELETE CASCADE,"
-                           " PRIMARY KEY (a, b)) WITHOUT ROWID");
+                           " PRIMARY KEY (a, b)) WITHOUT ROWID") &&
+                       store->migrate();
     if (!ready) {
         if (error != nullptr) {
             *error = sqlite3_errmsg(db);
@@ -82,6 +86,41 @@ AccountStore::~AccountStore() {
         sqlite3_finalize(statement);
     }
     sqlite3_close(db_);
+}
+
+// Later schema versions, applied once each in order; PRAGMA user_version holds the last one applied.
+bool AccountStore::migrate() {
+    static constexpr const char* kVersions[] = {
+        // 1: statistics for the web site's profiles.
+        "ALTER TABLE users ADD COLUMN games INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE users ADD COLUMN wins INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE users ADD COLUMN finishes_normal INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE users ADD COLUMN finishes_okey INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE users ADD COLUMN finishes_pairs INTEGER NOT NULL DEFAULT 0;"
+        "ALTER TABLE users ADD COLUMN last_seen INTEGER NOT NULL DEFAULT 0;"
+        "CREATE TABLE rating_history ("
+        " name TEXT NOT NULL REFERENCES users(name) ON DELETE CASCADE,"
+        " at INTEGER NOT NULL,"
+        " rating INTEGER NOT NULL);"
+        "CREATE INDEX rating_history_by_name ON rating_history (name, at);"
+        "CREATE INDEX users_by_rating ON users (rating DESC, name);",
+    };
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &raw, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    const int current = sqlite3_step(raw) == SQLITE_ROW ? sqlite3_column_int(raw, 0) : 0;
+    sqlite3_finalize(raw);
+    const int latest = static_cast<int>(std::size(kVersions));
+    for (int version = current; version < latest; ++version) {
+        const std::string sql = std::string("BEGIN IMMEDIATE;") + kVersions[version] +
+                                "PRAGMA user_version=" + std::to_string(version + 1) + ";COMMIT;";
+        if (!exec(sql.c_str())) {
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    return true;
 }
 
 bool AccountStore::exec(const char* sql) {
@@ -173,6 +212,96 @@ std::vector<std::string> AccountStore::friendsOf(const std::string& name) {
         names.push_back(s.text(0));
     }
     return names;
+}
+
+}  // namespace zarn::server
+
+namespace zarn::server {
+
+bool AccountStore::recordGame(const std::vector<GameResult>& results) {
+    if (!exec("BEGIN IMMEDIATE")) {
+        return false;
+    }
+    for (const GameResult& result : results) {
+        Statement count(prepare("UPDATE users SET games = games + 1, wins = wins + ?2 WHERE name = ?1"));
+        if (!count || count.bind(1, result.name).bind(2, result.won ? 1 : 0).step() != SQLITE_DONE) {
+            exec("ROLLBACK");
+            return false;
+        }
+        Statement history(
+            prepare("INSERT INTO rating_history (name, at, rating) "
+                    "SELECT name, strftime('%s','now'), ?2 FROM users WHERE name = ?1"));
+        if (!history || history.bind(1, result.name).bind(2, result.rating).step() != SQLITE_DONE) {
+            exec("ROLLBACK");
+            return false;
+        }
+    }
+    return exec("COMMIT");
+}
+
+bool AccountStore::recordFinish(const std::string& name, FinishCategory kind) {
+    const char* sql = kind == FinishCategory::Pairs
+                          ? "UPDATE users SET finishes_pairs = finishes_pairs + 1 WHERE name = ?1"
+                          : (kind == FinishCategory::Okey
+                                 ? "UPDATE users SET finishes_okey = finishes_okey + 1 WHERE name = ?1"
+                                 : "UPDATE users SET finishes_normal = finishes_normal + 1 WHERE name = ?1");
+    Statement s(prepare(sql));
+    return s && s.bind(1, name).step() == SQLITE_DONE;
+}
+
+bool AccountStore::touchLastSeen(const std::string& name) {
+    Statement s(prepare("UPDATE users SET last_seen = strftime('%s','now') WHERE name = ?1"));
+    return s && s.bind(1, name).step() == SQLITE_DONE;
+}
+
+std::optional<PlayerRecord> AccountStore::record(const std::string& name) {
+    Statement s(
+        prepare("SELECT name, rating, games, wins, finishes_normal, finishes_okey, finishes_pairs, created, "
+                "last_seen,"
+                " (SELECT COUNT(*) FROM friends WHERE a = users.name) FROM users WHERE name = ?1"));
+    if (!s || s.bind(1, name).step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    PlayerRecord r;
+    r.name = s.text(0);
+    r.rating = s.integer(1);
+    r.games = s.integer(2);
+    r.wins = s.integer(3);
+    r.finishesNormal = s.integer(4);
+    r.finishesOkey = s.integer(5);
+    r.finishesPairs = s.integer(6);
+    r.created = s.integer64(7);
+    r.lastSeen = s.integer64(8);
+    r.friends = s.integer(9);
+    return r;
+}
+
+std::vector<RatingPoint> AccountStore::ratingHistory(const std::string& name, int limit) {
+    std::vector<RatingPoint> points;
+    Statement s(
+        prepare("SELECT at, rating FROM (SELECT rowid, at, rating FROM rating_history WHERE name = ?1"
+                " ORDER BY at DESC, rowid DESC LIMIT ?2) ORDER BY at, rowid"));
+    if (!s) {
+        return points;
+    }
+    s.bind(1, name).bind(2, limit);
+    while (s.step() == SQLITE_ROW) {
+        points.push_back({s.integer64(0), s.integer(1)});
+    }
+    return points;
+}
+
+std::vector<std::pair<std::string, int>> AccountStore::topPlayers(int limit) {
+    std::vector<std::pair<std::string, int>> players;
+    Statement s(prepare("SELECT name, rating FROM users ORDER BY rating DESC, name LIMIT ?1"));
+    if (!s) {
+        return players;
+    }
+    s.bind(1, limit);
+    while (s.step() == SQLITE_ROW) {
+        players.emplace_back(s.text(0), s.integer(1));
+    }
+    return players;
 }
 
 }  // namespace zarn::server

@@ -224,6 +224,9 @@ void Engine::drop(ConnId id, bool closeSocket) {
         if (it != online_.end() && it->second == id) {
             online_.erase(it);
             friendRequests_.erase(c->name);
+            if (!c->bot) {
+                accounts_.touchLastSeen(c->name);
+            }
         }
     }
     c->closing = true;
@@ -581,6 +584,7 @@ void Engine::completeLogin(Connection& c, const Account& account) {
     c.rating = account.rating;
     c.gold = account.gold;
     online_[c.name] = c.id;
+    accounts_.touchLastSeen(c.name);
     for (std::uint8_t& byte : c.token) {
         byte = static_cast<std::uint8_t>(rng_() & 0xFF);
     }
@@ -935,9 +939,15 @@ void Engine::onMove(Connection& c, const Command& move) {
         return;
     }
     const auto& finish = std::get<cmd::Finish>(move);
-    if (!game.finish(s, finish.tile, finish.rack, finish.slot)) {
+    const std::optional<table::FinishResult> finished = game.finish(s, finish.tile, finish.rack, finish.slot);
+    if (!finished) {
         refuse(c, 'p');
         return;
+    }
+    if (!c.bot) {
+        accounts_.recordFinish(c.name, finished->kind == table::FinishKind::Pairs ? FinishCategory::Pairs
+                                       : finished->finishedWithOkey               ? FinishCategory::Okey
+                                                                                  : FinishCategory::Normal);
     }
     noteOwnMove(*t, c);
     toSeated(*t, line::finish(finish.tile, finish.rack, finish.slot));
@@ -1552,6 +1562,17 @@ void Engine::endGame(Table& t, bool rated) {
                 changes.emplace_back(c->name, c->rating);
             }
         }
+        // Games, wins and the rating chart of every person at the table (the web site's profiles).
+        const std::array<int, 4>& scores = t.game->scores();
+        const int best = *std::max_element(scores.begin(), scores.end());
+        std::vector<GameResult> results;
+        for (std::size_t s = 0; s < 4; ++s) {
+            const Connection* c = find(t.seats[s]);
+            if (c != nullptr && !c->bot) {
+                results.push_back({c->name, updated[s], scores[s] == best});
+            }
+        }
+        accounts_.recordGame(results);
         if (!changes.empty()) {
             accounts_.setRatings(changes);
             for (const auto& [name, rating] : changes) {
@@ -1746,6 +1767,32 @@ std::vector<std::string> Engine::tableNames() const {
 
 bool Engine::isOnline(const std::string& name) const {
     return online_.count(name) != 0;
+}
+
+std::vector<OnlineUser> Engine::onlineUsers() const {
+    std::vector<OnlineUser> users;
+    for (const auto& [name, id] : online_) {
+        const Connection* c = find(id);
+        if (c != nullptr && !c->bot) {
+            users.push_back({name, c->rating, c->table != nullptr ? c->table->name : std::string()});
+        }
+    }
+    std::sort(users.begin(), users.end(),
+              [](const OnlineUser& a, const OnlineUser& b) { return a.name < b.name; });
+    return users;
+}
+
+std::vector<TableSummary> Engine::tableSummaries() const {
+    std::vector<TableSummary> summaries;
+    for (const auto& [name, t] : tables_) {
+        TableSummary summary{name, t->paired,       t->password != "*", t->goldOnly, t->minimumPoints,
+                             0,    t->users.size(), t->game.has_value()};
+        for (ConnId id : t->seats) {
+            summary.seated += id != 0 ? 1 : 0;
+        }
+        summaries.push_back(summary);
+    }
+    return summaries;
 }
 
 }  // namespace zarn::server

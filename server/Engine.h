@@ -94,6 +94,24 @@ struct EngineConfig {
     std::uint64_t seed = 1;
 };
 
+/// A person online, for the web site's home page.
+struct OnlineUser {
+    std::string name;
+    int rating = kStartingRating;
+    std::string table;  // empty when in the lobby
+};
+/// A table as the web site's home page lists it.
+struct TableSummary {
+    std::string name;
+    bool paired = false;
+    bool password = false;
+    bool goldOnly = false;
+    int minimumPoints = 0;
+    int seated = 0;  // people and bots in the four seats
+    std::size_t users = 0;
+    bool playing = false;
+};
+
 class Engine {
 public:
     Engine(EngineConfig config, AccountStore& accounts, OutputSink& sink, PasswordWork& passwords);
@@ -134,6 +152,10 @@ public:
     std::array<std::string, 4> seatNames(const std::string& table) const;
     std::vector<std::string> tableNames() const;
     bool isOnline(const std::string& name) const;
+    /// The people online (no bots), by name.
+    std::vector<OnlineUser> onlineUsers() const;
+    /// Every table, by name.
+    std::vector<TableSummary> tableSummaries() const;
     std::size_t connectionCount() const { return connections_.size(); }
     /// Bot commands the engine refused; a sound bot never makes one.
     int botRefusals() const { return botRefusals_; }

@@ -29,6 +29,9 @@ public:
     quint16 port() const;
     QString errorString() const;
 
+    /// The engine, read-only: what the web site shows of the lobby.
+    const Engine& engine() const { return *engine_; }
+
     /// An administrator's command line; returns the reply.
     QString admin(const QString& command);
     /// "z 3" to everyone, then the sockets close; `done` runs when they have (or after a second).

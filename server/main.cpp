@@ -13,6 +13,7 @@
 #include "server/AccountStore.h"
 #include "server/NetworkServer.h"
 #include "server/Passwords.h"
+#include "server/web/WebServer.h"
 
 namespace {
 
@@ -86,8 +87,19 @@ int main(int argc, char** argv) {
     const QCommandLineOption fullSync("full-sync", "Commit to the database with synchronous=FULL.");
     const QCommandLineOption maxConnections("max-connections", "Most connections at once (default 5000).",
                                             "count", "5000");
+    const QCommandLineOption webPort("web-port", "Port of the web site (0: a free port; off when absent).",
+                                     "port");
+    const QCommandLineOption webListen("web-listen", "Address of the web site (default 127.0.0.1).",
+                                       "address", "127.0.0.1");
+    const QCommandLineOption webNotes(
+        "web-notes", "The version notes file (default: share/zarn-okey-server/surum.txt beside the program).",
+        "path");
+    const QCommandLineOption webBehindProxy(
+        "web-behind-proxy",
+        "The web site is behind a reverse proxy on this machine: trust its X-Forwarded-For.");
     parser.addOptions({port, listen, db, openRegistration, botDelay, botThink, turnTimeout, firstTurnExtra,
                        standInAfter, seed, adminSocket, addends, hashCost, fullSync, maxConnections});
+    parser.addOptions({webPort, webListen, webNotes, webBehindProxy});
     parser.process(app);
 
     zarn::server::EngineConfig config;
@@ -166,6 +178,32 @@ int main(int argc, char** argv) {
     }
     std::printf("zarn-okey-server listening on %s:%u\n", qPrintable(address.toString()), server.port());
     std::fflush(stdout);
+
+    // The web site: the same process, the same account store and engine.
+    std::unique_ptr<zarn::server::web::WebServer> web;
+    if (parser.isSet(webPort)) {
+        const uint webPortNumber = parser.value(webPort).toUInt(&ok);
+        const QHostAddress webAddress(parser.value(webListen));
+        if (!ok || webPortNumber > 65535) {
+            return fail("--web-port must be 0 to 65535");
+        }
+        if (webAddress.isNull()) {
+            return fail("--web-listen must be an IP address");
+        }
+        zarn::server::web::WebConfig webConfig;
+        webConfig.notesPath = parser.isSet(webNotes) ? parser.value(webNotes)
+                                                     : QCoreApplication::applicationDirPath() +
+                                                           "/../share/zarn-okey-server/surum.txt";
+        webConfig.hashCost = config.hashCost;
+        webConfig.behindProxy = parser.isSet(webBehindProxy);
+        web = std::make_unique<zarn::server::web::WebServer>(webConfig, *accounts, server.engine());
+        if (!web->listen(webAddress, static_cast<quint16>(webPortNumber))) {
+            return fail("cannot listen on " + webAddress.toString() + ':' + QString::number(webPortNumber) +
+                        " for the web site: " + web->errorString());
+        }
+        std::printf("zarn-okey-server web on %s:%u\n", qPrintable(webAddress.toString()), web->port());
+        std::fflush(stdout);
+    }
 
     // SIGINT and SIGTERM end the server cleanly: "z 3" to everyone, then exit.
     bool stopping = false;

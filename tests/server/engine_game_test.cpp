@@ -263,6 +263,14 @@ TEST_F(ScriptedGame, AZeroEndsTheGameAndUpdatesRatings) {
     EXPECT_GT(winner, 1500);
     EXPECT_LT(loser, 1500);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "j oyuncu1 " + std::to_string(winner)), lines.end());
+    // The profiles count the game, the win, the finish and the new rating.
+    const PlayerRecord first = *h.store().record("oyuncu1");
+    EXPECT_EQ(first.games, 1);
+    EXPECT_EQ(first.wins, 1);
+    EXPECT_EQ(first.finishesNormal + first.finishesOkey + first.finishesPairs, 1);
+    EXPECT_EQ(h.store().record("oyuncu2")->wins, 0);
+    ASSERT_EQ(h.store().ratingHistory("oyuncu2", 10).size(), 1u);
+    EXPECT_EQ(h.store().ratingHistory("oyuncu2", 10).back().rating, loser);
     // Everyone may sit down again.
     h.send(ids[1], h.startCommand(ids[1]));
     EXPECT_EQ(h.take(ids[1]).back(), "o 1 010");
