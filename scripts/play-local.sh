@@ -49,15 +49,20 @@ trap cleanup EXIT INT TERM
 # The turn clock on the board counts the same time as the server: both get these values.
 turn_seconds=90
 first_turn_extra=30
+# The web site (registration, version notes, profiles, chat links) runs in the same server, on a
+# free loopback port of its own; its address becomes the client's web base.
 build/release/server/zarn-okey-server --listen 127.0.0.1 --port 0 --db "$database" \
+  --web-listen 127.0.0.1 --web-port 0 \
   --open-registration --bot-delay 2 --bot-think 900 \
   --turn-timeout "$turn_seconds" --first-turn-extra "$first_turn_extra" </dev/null >"$workdir/server.log" 2>&1 &
 server_pid=$!
 
 port=""
+web_port=""
 for _ in $(seq 1 100); do
   port=$(sed -n 's/^zarn-okey-server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$workdir/server.log")
-  [ -n "$port" ] && break
+  web_port=$(sed -n 's/^zarn-okey-server web on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$workdir/server.log")
+  [ -n "$port" ] && [ -n "$web_port" ] && break
   if ! kill -0 "$server_pid" 2>/dev/null; then
     echo "The game server did not start:" >&2
     cat "$workdir/server.log" >&2
@@ -65,7 +70,7 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-if [ -z "$port" ]; then
+if [ -z "$port" ] || [ -z "$web_port" ]; then
   echo "The game server did not report its port in time." >&2
   exit 1
 fi
@@ -77,9 +82,9 @@ profile="$profile_dir/ZarnOkey-local.ini"
 mkdir -p "$profile_dir"
 touch "$profile"
 chmod 600 "$profile"
-awk -v port="$port" -v turn="$turn_seconds" -v extra="$first_turn_extra" '
+awk -v port="$port" -v web_port="$web_port" -v turn="$turn_seconds" -v extra="$first_turn_extra" '
   function put_server() { print "[server]"; print "host=127.0.0.1"; print "port=" port; print "" }
-  function put_web() { print "[web]"; print "base=http://127.0.0.1"; print "" }
+  function put_web() { print "[web]"; print "base=http://127.0.0.1:" web_port; print "" }
   /^\[/ { section = $0 }
   function put_clock() { print "[clock]"; print "turn-seconds=" turn; print "first-turn-extra=" extra; print "" }
   section == "[server]" || section == "[web]" || section == "[clock]" { next }
@@ -89,6 +94,7 @@ awk -v port="$port" -v turn="$turn_seconds" -v extra="$first_turn_extra" '
 cat "$workdir/profile.ini" >"$profile"
 
 echo "Game server on 127.0.0.1:$port (bots fill empty seats after 2 seconds). Log in with any name."
+echo "Web site on http://127.0.0.1:$web_port (registration, profiles, version notes)."
 echo "Its accounts and ratings are kept in $database."
 # In the background and waited for, so that stopping this script stops the client and the server.
 build/release/ui/zarn-okey --settings "$profile" "$@" &
