@@ -29,7 +29,7 @@ cmake --install "$build" --prefix "$stage" >"$work/install.log" || { cat "$work/
 
 for f in bin/zarn-okey bin/zarn-okey-server share/applications/zarn-okey.desktop \
          share/icons/hicolor/256x256/apps/zarn-okey.png share/icons/hicolor/48x48/apps/zarn-okey.png \
-         lib/systemd/system/zarn-okey-server.service; do
+         share/zarn-okey-server/surum.txt lib/systemd/system/zarn-okey-server.service; do
   [ -e "$stage/$f" ] || fail "not installed: $f"
 done
 [ -x "$stage/bin/zarn-okey" ] && [ -x "$stage/bin/zarn-okey-server" ] || fail "the programs are not executable"
