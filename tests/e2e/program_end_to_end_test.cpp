@@ -5,6 +5,12 @@
 // smiley, changes its character, presses "Kalk" and stays when asked, starts a vote, stands up and
 // lists the tables again.
 //
+// Two faults a player meets come in between. Mid-hand the connection is cut (a relay between the
+// client and the server drops both sides, as a failed network would): the player logs in again,
+// enters the same table, presses "Başlat" and finds the hand in progress on the board. At the end
+// the player goes to a second server with a turn time of 3 seconds and lets a turn run out: the
+// server warns in the transcript and plays the turn, and the board shows its discard.
+//
 // The player only looks at what the windows show (the table logic's state is what the board draws)
 // and acts through mouse and key events on the widgets. Its choice of tile comes from the server's
 // own solver, so it plays like a sensible person and sometimes wins.
@@ -21,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,16 +70,20 @@ namespace pos = table::TilePosition;
 constexpr int kTickMs = 40;
 constexpr int kActionTimeoutMs = 8000;  // the longest a single action may take to show its effect
 constexpr int kScenarioTimeoutMs = 240000;
+constexpr int kShortTurnSeconds = 3;  // the second server's turn time
 
 /// The server as a child process on a free loopback port, stopped with the test.
 class ServerProcess {
 public:
-    bool start(const QString& folder, QString* error) {
+    /// `clock`: the turn clock's options.
+    bool start(const QString& database, QString* error,
+               const QStringList& clock = {"--turn-timeout", "200"}) {
         const QString seed = qEnvironmentVariable("ZARN_E2E_SEED", QStringLiteral("11"));
         process_.setProgram(QStringLiteral(ZARN_SERVER_PROGRAM));
-        process_.setArguments({"--listen", "127.0.0.1", "--port", "0", "--db", folder + "/accounts.db",
-                               "--open-registration", "--bot-delay", "0", "--bot-think", "40", "--seed", seed,
-                               "--hash-cost", "minimal", "--turn-timeout", "200"});
+        process_.setArguments(QStringList{"--listen", "127.0.0.1", "--port", "0", "--db", database,
+                                          "--open-registration", "--bot-delay", "0", "--bot-think", "40",
+                                          "--seed", seed, "--hash-cost", "minimal"} +
+                              clock);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
         if (!process_.waitForStarted(10000)) {
@@ -111,6 +122,55 @@ public:
 private:
     QProcess process_;
     QString output_;
+};
+
+/// A loopback relay between the client and a server. `cut` drops every connection through it on
+/// both sides at once, as a failed network would: the client sees its connection closed, the server
+/// sees its peer gone. Later connections go to the server of `target`.
+class Relay {
+public:
+    bool listen() {
+        QObject::connect(&listener_, &QTcpServer::newConnection, [this] { accept(); });
+        return listener_.listen(QHostAddress::LocalHost, 0);
+    }
+    int port() const { return listener_.serverPort(); }
+    int target = 0;
+    void cut() {
+        for (const auto& [client, server] : pairs_) {
+            client->abort();
+            server->abort();
+            client->deleteLater();
+            server->deleteLater();
+        }
+        pairs_.clear();
+    }
+
+private:
+    void accept() {
+        while (QTcpSocket* client = listener_.nextPendingConnection()) {
+            auto* server = new QTcpSocket(&listener_);
+            server->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(target));
+            if (!server->waitForConnected(5000)) {
+                client->abort();
+                client->deleteLater();
+                server->deleteLater();
+                continue;
+            }
+            const auto pass = [](QTcpSocket* from, QTcpSocket* to) {
+                QObject::connect(from, &QTcpSocket::readyRead, to,
+                                 [from, to] { to->write(from->readAll()); });
+                QObject::connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
+                if (from->bytesAvailable() > 0) {
+                    to->write(from->readAll());  // what came while the other side was connecting
+                }
+            };
+            pass(client, server);
+            pass(server, client);
+            pairs_.emplace_back(client, server);
+        }
+    }
+    QTcpServer listener_;
+    std::vector<std::pair<QTcpSocket*, QTcpSocket*>> pairs_;
 };
 
 /// Watches the dispatched lines beside the windows, to know when a hand ended and what came back.
@@ -178,6 +238,11 @@ public:
         PressStart,
         WaitDeal,
         PlayHand,
+        WaitCut,
+        LogInAgain,
+        EnterAgain,
+        StartAgain,
+        WaitHandBack,
         PickSmiley,
         SendChat,
         WaitChatEcho,
@@ -190,11 +255,13 @@ public:
         StandUp,
         WaitLobbyAgain,
         ListAgain,
+        LetTheTurnRunOut,
         Leave,
         Done,
     };
 
-    Player(app::Program& program, LineWatcher& watcher) : p_(program), w_(watcher) {
+    Player(app::Program& program, LineWatcher& watcher, Relay& relay, int shortClockPort)
+        : p_(program), w_(watcher), relay_(relay), shortClockPort_(shortClockPort) {
         screenshots_ = qEnvironmentVariable("ZARN_SCREENSHOT_DIR");
         tick_.setInterval(kTickMs);
         QObject::connect(&tick_, &QTimer::timeout, [this] { step(); });
@@ -231,9 +298,7 @@ private:
         ui::Form3& lobby = p_.lobby();
         switch (current) {
             case Step::Login:
-                if (login.isVisible() && login.Edit1->isEnabled()) {
-                    QTest::keyClicks(login.Edit1, QStringLiteral("deneme"));
-                    QTest::keyClicks(login.Edit2, QStringLiteral("gizli-parola-42"));
+                if (logIn()) {
                     shot("login", &login);
                     QTest::keyClick(login.Edit2, Qt::Key_Return);  // Enter logs in
                     next(Step::WaitLobby);
@@ -250,14 +315,11 @@ private:
             case Step::ListTables:
                 done.insert("listed tables");
                 shot("lobby", &lobby);
-                lobby.Edit1->clear();
-                QTest::keyClicks(lobby.Edit1, QStringLiteral("masa1"));
-                click(lobby.BitBtn2);  // "Masayı Oluştur Ve Otur"
+                createTable(QStringLiteral("masa1"));
                 next(Step::WaitTable);
                 break;
             case Step::WaitTable:
-                if (!lobby.isVisible() && table.Label2->text() == QStringLiteral("masa1") &&
-                    table.Button1->isVisible()) {
+                if (atTable(QStringLiteral("masa1"))) {
                     done.insert("entered table");
                     next(Step::PressStart);
                 }
@@ -280,6 +342,65 @@ private:
                 break;
             case Step::PlayHand:
                 playHand();
+                break;
+            case Step::WaitCut:
+                // The box that says the connection is gone is answered in handleMessageBoxes.
+                if (since_.elapsed() > kActionTimeoutMs) {
+                    fail("the client did not notice the cut connection");
+                }
+                break;
+            case Step::LogInAgain:
+                if (logIn()) {
+                    QTest::keyClick(login.Edit2, Qt::Key_Return);
+                    leftStaleTable_ = false;
+                    next(Step::EnterAgain);
+                } else if (since_.elapsed() > kActionTimeoutMs) {
+                    fail("the login window did not come back after the cut");
+                }
+                break;
+            case Step::EnterAgain:
+                if (lobby.isVisible() && !login.isVisible()) {
+                    // The table is running its game: "create" with its name enters it.
+                    createTable(returnTable_);
+                    next(Step::StartAgain);
+                } else if (!login.isVisible() && table.isVisible() && table.Button2->isVisible() &&
+                           !leftStaleTable_) {
+                    // Logged in again, the client shows the table window it had; the new connection
+                    // sits at no table. "Kalk" (answered "Evet") leads to the lobby.
+                    leftStaleTable_ = true;
+                    click(table.Button2);
+                } else if (since_.elapsed() > kActionTimeoutMs) {
+                    fail("the lobby did not come back after logging in again");
+                }
+                break;
+            case Step::StartAgain:
+                if (atTable(returnTable_)) {
+                    dealsBefore_ = w_.deals;
+                    scoresBefore_ = w_.scoreUpdates;
+                    click(table.Button1);  // "Başlat"
+                    next(Step::WaitHandBack);
+                } else if (since_.elapsed() > kActionTimeoutMs) {
+                    fail("the table did not open again");
+                }
+                break;
+            case Step::WaitHandBack:
+                if (table.state().playing() && w_.deals > dealsBefore_ && handSize() >= 14) {
+                    if (returnTable_ != QStringLiteral("masa1")) {
+                        // The table with the short turn time: a new game, the player seated first
+                        // with 15 tiles. It lets the turn run out.
+                        warningsBefore_ = warningsInTranscript();
+                        next(Step::LetTheTurnRunOut);
+                        break;
+                    }
+                    checkHandBack();
+                    if (current == Step::WaitHandBack) {
+                        finishesAtStart_ = w_.finishes;
+                        scoresAtStart_ = w_.scoreUpdates;
+                        next(Step::PlayHand);
+                    }
+                } else if (since_.elapsed() > kActionTimeoutMs) {
+                    fail("the hand in progress did not come back after \"Başlat\"");
+                }
                 break;
             case Step::PickSmiley:
                 click(table.GroupBox1->SpeedButton1);
@@ -406,7 +527,19 @@ private:
             case Step::ListAgain:
                 // The table went away with its last person; the listing itself must have come back.
                 done.insert("listed tables again");
-                next(Step::Leave);
+                if (!done.count("let a turn run out")) {
+                    // On to the server with the short turn time: the connection is cut there too,
+                    // and the login goes to the other server.
+                    relay_.target = shortClockPort_;
+                    returnTable_ = QStringLiteral("saat");
+                    relay_.cut();
+                    next(Step::WaitCut);
+                } else {
+                    next(Step::Leave);
+                }
+                break;
+            case Step::LetTheTurnRunOut:
+                letTheTurnRunOut();
                 break;
             case Step::Leave:
                 current = Step::Done;
@@ -415,6 +548,117 @@ private:
             case Step::Done:
                 break;
         }
+    }
+
+    // ----- logging in, tables --------------------------------------------------------------------
+    /// Types the name and the password into the login window, when it is up; true when typed.
+    bool logIn() {
+        ui::Form2& login = p_.login();
+        if (!login.isVisible() || !login.Edit1->isEnabled()) {
+            return false;
+        }
+        login.Edit1->clear();  // a second login finds the last name there
+        login.Edit2->clear();
+        QTest::keyClicks(login.Edit1, QStringLiteral("deneme"));
+        QTest::keyClicks(login.Edit2, QStringLiteral("gizli-parola-42"));
+        return true;
+    }
+    void createTable(const QString& name) {
+        ui::Form3& lobby = p_.lobby();
+        lobby.Edit1->clear();
+        QTest::keyClicks(lobby.Edit1, name);
+        click(lobby.BitBtn2);  // "Masayı Oluştur Ve Otur"
+    }
+    bool atTable(const QString& name) {
+        ui::Form1& table = p_.table();
+        return !p_.lobby().isVisible() && table.Label2->text() == name && table.Button1->isVisible();
+    }
+
+    // ----- back after the cut -----------------------------------------------------------------
+    /// After "Başlat" at the table whose game went on without the player: a score line came
+    /// before the deal (a new game would not send one), and the board shows the hand.
+    void checkHandBack() {
+        ui::Form1& table = p_.table();
+        const table::TableState& state = table.state();
+        const table::TileSet& tiles = table.table().tiles();
+        if (w_.scoreUpdates <= scoresBefore_) {
+            fail("no score line came back with the hand: a new game, not the one left");
+            return;
+        }
+        if (table.NameLabels[0]->text() != QStringLiteral("deneme")) {
+            fail("the player's own name is not at the bottom seat");
+            return;
+        }
+        for (QLabel* name : table.NameLabels) {
+            if (name->text().isEmpty() || !name->isVisible()) {
+                fail("a seat has no name after coming back");
+                return;
+            }
+        }
+        int markers = 0;
+        for (int r = 0; r < 4; ++r) {
+            if (table.Shapes[static_cast<std::size_t>(r)]->isVisible()) {
+                ++markers;
+                if (r + 1 != state.TurnSeat) {
+                    fail("the turn marker is not at the seat whose turn it is");
+                    return;
+                }
+            }
+        }
+        if (markers != 1) {
+            fail("not exactly one turn marker shows after coming back");
+            return;
+        }
+        int shown = 0;
+        for (int i = 0; i < table::kTileCount; ++i) {
+            if (tiles[i].InHand && pos::isRackSlot(tiles[i].Position) &&
+                table.TilePictures[static_cast<std::size_t>(i)]->isVisible()) {
+                ++shown;
+            }
+        }
+        if (shown != handSize() || shown < 14 || shown > 15) {
+            fail("the rack does not show the hand: " + std::to_string(shown) + " tiles");
+            return;
+        }
+        if (table.Label3->text() != QString::number(state.CentreCount) || state.CentreCount >= 48) {
+            fail("the centre count is not the hand's: " + table.Label3->text().toStdString());
+            return;
+        }
+        if (state.TurnSeat == 1 && state.TurnPhase != (shown == 15 ? 1 : 0)) {
+            fail("the player's turn phase does not fit the rack");
+            return;
+        }
+        done.insert("came back to the hand");
+        shot("back-after-a-drop", &table);
+    }
+
+    // ----- the short turn clock ---------------------------------------------------------------
+    /// The player does nothing on its turn. The server warns in the transcript, then plays the
+    /// turn: the discard lands on the player's own pile and the turn moves on.
+    void letTheTurnRunOut() {
+        ui::Form1& table = p_.table();
+        const table::TableState& state = table.state();
+        const table::TileSet& tiles = table.table().tiles();
+        const bool warned = warningsInTranscript() > warningsBefore_;
+        const int ownTop = tiles.TopOfPile(pos::kOwnPile);
+        const bool played = ownTop != table::kNoTile &&
+                            table.TilePictures[static_cast<std::size_t>(ownTop)]->isVisible() &&
+                            handSize() == 14 && (state.TurnSeat != 1 || state.TurnPhase == 0);
+        if (warned && played) {
+            done.insert("warned before the time-out");
+            done.insert("let a turn run out");
+            trace("the server played the turn");
+            shot("turn-ran-out", &table);
+            next(Step::StandUp);
+        } else if (since_.elapsed() > kShortTurnSeconds * 1000 + kActionTimeoutMs) {
+            fail(std::string("the turn that ran out was not ") + (warned ? "played" : "warned of"));
+        }
+    }
+
+    /// The server's turn warnings ("<Sistem>-Sıra sizde: N saniye ...") in the transcript.
+    int warningsInTranscript() const {
+        return static_cast<int>(
+            p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Sıra sizde: ")));
     }
 
     // ----- one hand by mouse ------------------------------------------------------------------
@@ -428,9 +672,18 @@ private:
             click(p_.partnerRack().Button1);  // "Tamam"
             return;
         }
-        if (w_.finishes > finishesAtStart_ && w_.scoreUpdates > 0) {
+        if (w_.finishes > finishesAtStart_ && w_.scoreUpdates > scoresAtStart_) {
             done.insert("hand finished");
             next(Step::PickSmiley);
+            return;
+        }
+        if (done.count("discarded") && !done.count("saw the connection cut") && current == Step::PlayHand &&
+            state.playing() && state.TurnSeat != 1 && table.table().DraggedTile() == table::kNoTile) {
+            // Mid-hand, after the player's first discard: the connection drops.
+            trace("cutting the connection");
+            returnTable_ = QStringLiteral("masa1");
+            relay_.cut();
+            next(Step::WaitCut);
             return;
         }
         if (w_.deals != dealsSeen_) {  // a new deal (the centre ran out): a fresh rack to tidy
@@ -628,6 +881,16 @@ private:
                 continue;
             }
             const std::string text = box->text().toStdString();
+            if (current == Step::WaitCut && text == "Sunucuyla bağlantı kesildi.") {
+                done.insert("saw the connection cut");
+                trace("the connection is gone");
+                // Its "OK" opens the login window modally: clicked from a timer of its own, so that
+                // this player's ticks go on inside that window's event loop.
+                QTimer::singleShot(0, box->buttons().front(),
+                                   [button = box->buttons().front()] { click(button); });
+                next(Step::LogInAgain);
+                return true;
+            }
             if (text.find("Masadan kalkmak") == std::string::npos) {
                 fail("unexpected message: " + text);
                 box->close();
@@ -723,6 +986,14 @@ private:
 
     app::Program& p_;
     LineWatcher& w_;
+    Relay& relay_;
+    int shortClockPort_;
+    QString returnTable_;
+    int dealsBefore_ = 0;
+    int scoresBefore_ = 0;
+    int scoresAtStart_ = 0;
+    int warningsBefore_ = 0;
+    bool leftStaleTable_ = false;
     QTimer tick_;
     QString screenshots_;
     std::vector<std::string> log_;
@@ -744,14 +1015,24 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
     ASSERT_TRUE(folder.isValid());
     ServerProcess server;
     QString error;
-    ASSERT_TRUE(server.start(folder.path(), &error)) << error.toStdString();
+    ASSERT_TRUE(server.start(folder.filePath(QStringLiteral("accounts.db")), &error)) << error.toStdString();
+    // The second server, for the turn that runs out: a short turn, no extra for the first one.
+    ServerProcess shortClock;
+    ASSERT_TRUE(
+        shortClock.start(folder.filePath(QStringLiteral("short-clock.db")), &error,
+                         {"--turn-timeout", QString::number(kShortTurnSeconds), "--first-turn-extra", "0"}))
+        << error.toStdString();
+    // The client reaches the servers through the relay, which can cut its connection.
+    Relay relay;
+    ASSERT_TRUE(relay.listen());
+    relay.target = server.port;
 
     const QString settingsFile = folder.filePath(QStringLiteral("settings.ini"));
     {
         QFile ini(settingsFile);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[server]\nhost=127.0.0.1\nport=%1\n\n[web]\nbase=http://127.0.0.1\n")
-                      .arg(server.port)
+                      .arg(relay.port())
                       .toUtf8());
     }
 
@@ -764,7 +1045,7 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
     {
         app::Program program(settingsFile);
         program.table().handlers().add(watcher);
-        Player player(program, watcher);
+        Player player(program, watcher, relay, shortClock.port);
         program.start();
         QApplication::exec();
 
@@ -772,11 +1053,26 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
             ADD_FAILURE() << failure;
         }
         EXPECT_EQ(player.current, Player::Step::Done);
-        for (const char* milestone :
-             {"logged in", "listed tables", "entered table", "sat and was dealt", "bots filled the seats",
-              "drew from the centre", "took a discard", "discarded", "rearranged the rack", "hand finished",
-              "chat echoed with smiley", "character chosen", "declined to stand up", "vote carried",
-              "back in the lobby", "listed tables again"}) {
+        for (const char* milestone : {"logged in",
+                                      "listed tables",
+                                      "entered table",
+                                      "sat and was dealt",
+                                      "bots filled the seats",
+                                      "drew from the centre",
+                                      "took a discard",
+                                      "discarded",
+                                      "saw the connection cut",
+                                      "came back to the hand",
+                                      "rearranged the rack",
+                                      "hand finished",
+                                      "chat echoed with smiley",
+                                      "character chosen",
+                                      "declined to stand up",
+                                      "vote carried",
+                                      "back in the lobby",
+                                      "listed tables again",
+                                      "warned before the time-out",
+                                      "let a turn run out"}) {
             EXPECT_TRUE(player.done.count(milestone)) << "not reached: " << milestone;
         }
         // Someone finished the hand: the player itself, or another whose rack the player saw.
@@ -786,6 +1082,7 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
                     player.finishedItself ? "the player" : "another player", watcher.deals);
     }
     EXPECT_TRUE(server.running());
+    EXPECT_TRUE(shortClock.running());
 }
 
 }  // namespace
