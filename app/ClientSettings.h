@@ -24,6 +24,7 @@ inline constexpr std::string_view kSound = "ui/sound";                  // "Sesl
 inline constexpr std::string_view kTurnAlert = "ui/turn-alert";         // "Sıra bana geldiğinde uyar"
 inline constexpr std::string_view kTurnSeconds = "clock/turn-seconds";  // the server's turn length
 inline constexpr std::string_view kFirstTurnExtra = "clock/first-turn-extra";  // more on a hand's first turn
+inline constexpr std::string_view kHowToPlayShown = "ui/how-to-play-shown";    // "1" once it opened by itself
 inline constexpr std::string_view kTableGeometry = "ui/geometry/table";
 inline constexpr std::string_view kLobbyGeometry = "ui/geometry/lobby";
 inline constexpr std::string_view kPartnerRackGeometry = "ui/geometry/partner-rack";

@@ -15,6 +15,7 @@
 #include "assets/Assets.h"
 #include "ui/ChatPanel.h"
 #include "ui/HandEndPanel.h"
+#include "ui/HowToPlay.h"
 #include "ui/TurnClock.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -109,6 +110,13 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
 
     centreOnScreen(*this);
     geometryRestored_ = restoreWindowPlace(*this, settings_, app::RememberedWindow::Table);
+
+    Help = new HowToPlay(this);
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(helpKey, &QShortcut::activated, this, [this] {
+        Help->show();
+        Help->raise();
+    });
 
     // Keyboard access to the chat: F6 (or Ctrl+L) puts the focus into the chat input.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_L)}) {
@@ -392,6 +400,14 @@ void Form1::SetUpBoard() {
         partnerRack_->createTilePictures();
     }
     renderBoard();
+    // The first time ever at a table, how to play is shown once, beside the board.
+    if (settings_.store().text(app::keys::kHowToPlayShown).value_or("") != "1") {
+        settings_.store().setText(app::keys::kHowToPlayShown, "1");
+        // Beside the table, without taking the keyboard or the hover hints from it.
+        Help->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        Help->show();
+        Help->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
 }
 
 void Form1::PlayGameSound(app::GameSound sound) {

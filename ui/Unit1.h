@@ -37,6 +37,7 @@ namespace zarn::ui {
 class ChatPanel;
 class TurnClock;
 class HandEndPanel;
+class HowToPlay;
 class ScoreSheet;
 class Form2;
 class Form3;
@@ -141,6 +142,7 @@ public:
     QLabel* DropIndicator = nullptr;
     QLabel* DropRack = nullptr;
     ScoreSheet* Sheet = nullptr;              // the game's hands, opened from the panel
+    HowToPlay* Help = nullptr;                // "Nasıl Oynanır": F1, and once by itself
     std::array<QLabel*, 106> TilePictures{};  // one per tile record, created by SetUpBoard
     ChatPanel* GroupBox1 = nullptr;           // "İletişim": transcript, chat input and user list
     QLineEdit* Edit1 = nullptr;               // the chat input (GroupBox1's)

@@ -18,7 +18,10 @@ namespace zarn::testing {
 
 class TableWindowFixture : public ::testing::Test {
 protected:
-    TableWindowFixture() : settings(store), form(settings, prompts, sounds, &transport, &clock) {}
+    // A player who has seen "Nasıl Oynanır" before: it does not open over the board by itself.
+    TableWindowFixture() : settings(store), form(settings, prompts, sounds, &transport, &clock) {
+        store.setText(app::keys::kHowToPlayShown, "1");
+    }
 
     void connect() {
         form.session().channel().open("localhost", 27);

@@ -19,6 +19,7 @@
 #include "support/Wait.h"
 #include "table/BoardGeometry.h"
 #include "ui/HandEndPanel.h"
+#include "ui/HowToPlay.h"
 #include "ui/TableWindowFixture.h"
 #include "ui/TurnClock.h"
 #include "ui/Unit1.h"
@@ -382,6 +383,33 @@ TEST_F(TableBoardTest, ATurnTheServerPlaysForTheUserShowsOnTheBoard) {
         onRack += tiles.TileAtSlot(s) != zarn::table::kNoTile ? 1 : 0;
     }
     EXPECT_EQ(onRack, 14);
+}
+
+TEST_F(TableBoardTest, HowToPlayOpensOnceByItselfAndWithF1) {
+    store.setText(zarn::app::keys::kHowToPlayShown, "");  // a first run
+    form.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.Help->isVisible());
+    form.SetUpBoard();  // the first table ever
+    ASSERT_TRUE(form.Help->isVisible());
+    EXPECT_EQ(form.Help->windowTitle(), QStringLiteral("Nasıl Oynanır"));
+    ASSERT_EQ(form.Help->Steps.size(), 5u);
+    for (const auto& step : form.Help->Steps) {
+        EXPECT_FALSE(step.picture->pixmap().isNull());
+        EXPECT_FALSE(step.text->text().isEmpty());
+    }
+    EXPECT_TRUE(form.Help->Steps[2].text->text().startsWith(QStringLiteral("Taş atmak")));
+    form.Help->close();
+
+    // Another run with the same settings: not by itself, only with F1.
+    zarn::ui::Form1 next(settings, prompts, sounds, &transport, &clock);
+    next.show();
+    QApplication::processEvents();
+    next.SetUpBoard();
+    EXPECT_FALSE(next.Help->isVisible());
+    QApplication::setActiveWindow(&next);
+    QTest::keyClick(&next, Qt::Key_F1);
+    EXPECT_TRUE(next.Help->isVisible());
 }
 
 TEST_F(TableBoardTest, TheBoardZoomsToFitALaptopAndToFillALargeScreen) {
