@@ -111,6 +111,14 @@ int ClientSettings::firstTurnExtraSeconds() const {
     return n && *n >= 0 && *n <= 3600 ? static_cast<int>(*n) : 30;
 }
 
+bool ClientSettings::howToPlayShown() const {
+    return toFlag(store_.text(keys::kHowToPlayShown), false);
+}
+
+void ClientSettings::setHowToPlayShown() {
+    store_.setText(keys::kHowToPlayShown, "1");
+}
+
 bool ClientSettings::soundOn() const {
     return toFlag(store_.text(keys::kSound), true);
 }

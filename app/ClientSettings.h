@@ -69,6 +69,10 @@ public:
     int turnSeconds() const;
     int firstTurnExtraSeconds() const;
 
+    /// Whether "Nasıl Oynanır" has opened by itself once already.
+    bool howToPlayShown() const;
+    void setHowToPlayShown();
+
     /// A window's saved geometry, as the window encoded it (printable text); empty when none is
     /// stored. The window checks it when restoring: a stale or damaged value is ignored there.
     std::string windowGeometry(RememberedWindow window) const;

@@ -72,8 +72,12 @@ void Channel::checkQuietTail() {
         return;
     }
     // A handler is still running (a dialog's event loop, say): look again later.
-    if (dispatching_ || clock_.nowMs() - lastArrival_ < kQuietMs) {
-        observer_.channelQuietCheckDue(dispatching_ ? kQuietMs : kQuietMs - (clock_.nowMs() - lastArrival_));
+    if (dispatching_) {
+        observer_.channelQuietCheckDue(kQuietMs);
+        return;
+    }
+    if (clock_.nowMs() - lastArrival_ < kQuietMs) {
+        requestQuietCheck();  // asks again for the rest of the pause
         return;
     }
     const std::uint64_t generation = generation_;

@@ -365,7 +365,7 @@ void TableLogic::EndGame(std::string_view noticeText) {
     // No turn is running and no pile is left: neither marker nor count stays up, nor the
     // pictures of the seats whose names went.
     board_.turnMarker = 0;
-    setCentreCount(0);
+    state_.CentreCount = 0;
     board_.centreCount.clear();
     for (int seat = 2; seat <= 4; ++seat) {
         host_.clearSeatPicture(seat);

@@ -18,13 +18,10 @@ void TurnClock::setTime(int leftMs, int totalMs) {
     leftMs = std::max(0, leftMs);
     totalMs = std::max(1, totalMs);
     const QString seconds = QString::number((leftMs + 999) / 1000);
-    const bool changedLook = warning() != (leftMs <= kWarningMs);
     leftMs_ = leftMs;
     totalMs_ = totalMs;
     setToolTip(QStringLiteral("Kalan süre: %1 saniye").arg(seconds));
-    if (text() != seconds || changedLook) {
-        setText(seconds);
-    }
+    setText(seconds);
     update();
 }
 

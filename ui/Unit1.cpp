@@ -401,8 +401,8 @@ void Form1::SetUpBoard() {
     }
     renderBoard();
     // The first time ever at a table, how to play is shown once, beside the board.
-    if (settings_.store().text(app::keys::kHowToPlayShown).value_or("") != "1") {
-        settings_.store().setText(app::keys::kHowToPlayShown, "1");
+    if (!settings_.howToPlayShown()) {
+        settings_.setHowToPlayShown();
         // Beside the table, without taking the keyboard or the hover hints from it.
         Help->setAttribute(Qt::WA_ShowWithoutActivating, true);
         Help->show();
@@ -693,7 +693,6 @@ void Form1::renderBoard() {
                 picture->setPixmap(okeyMark ? markedTilePicture(shown, ratio) : tilePicture(shown, ratio));
                 picture->setProperty("picture", key);
                 picture->setProperty("ratio", ratio);
-                picture->setProperty("okeyMark", okeyMark);
             }
             picture->move(at);
             picture->setToolTip(table_->tileHintOn(i) ? app::fromWire(table_->tileHint(i)) : QString());
@@ -726,7 +725,9 @@ void Form1::renderBoard() {
 const QPixmap& markedTilePicture(int picture, qreal devicePixelRatio) {
     static std::map<std::pair<int, qreal>, QPixmap> marked;
     const QPixmap& plain = tilePicture(picture, devicePixelRatio);
-    QPixmap& m = marked[{picture, plain.devicePixelRatio()}];
+    const qreal ratio = plain.devicePixelRatio();
+    std::erase_if(marked, [ratio](const auto& entry) { return entry.first.second != ratio; });
+    QPixmap& m = marked[{picture, ratio}];
     if (m.isNull() && !plain.isNull()) {
         m = plain.copy();
         m.setDevicePixelRatio(plain.devicePixelRatio());

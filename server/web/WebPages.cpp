@@ -33,30 +33,8 @@ QString dateTime(std::int64_t seconds) {
 }  // namespace
 
 QString escapeHtml(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar ch : text) {
-        switch (ch.unicode()) {
-            case u'&':
-                out += QLatin1String("&amp;");
-                break;
-            case u'<':
-                out += QLatin1String("&lt;");
-                break;
-            case u'>':
-                out += QLatin1String("&gt;");
-                break;
-            case u'"':
-                out += QLatin1String("&quot;");
-                break;
-            case u'\'':
-                out += QLatin1String("&#39;");
-                break;
-            default:
-                out += ch;
-        }
-    }
-    return out;
+    // Qt escapes &, <, > and "; a single quote is escaped too, for attributes in either quote.
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
 QString escapeWire(const std::string& wireText) {
