@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "server/Commands.h"
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
 namespace zarn::server {
 

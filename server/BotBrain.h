@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "net/Protocol.h"
-#include "server/Faces.h"
+#include "server/Game.h"
 
 namespace zarn::server {
 

@@ -9,7 +9,7 @@
 
 #include "net/Cp1254.h"
 #include "server/Ratings.h"
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
 namespace zarn::server {
 

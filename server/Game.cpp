@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
 namespace zarn::server {
 

@@ -10,10 +10,26 @@
 #include <vector>
 
 #include "net/Protocol.h"
-#include "server/Faces.h"
-#include "table/HandEvaluation.h"
+#include "rules/Faces.h"
+#include "rules/HandEvaluation.h"
+#include "rules/Solver.h"
 
 namespace zarn::server {
+
+// The tile multiset and the finder of winning layouts are the shared rules'; the server names
+// them as its own.
+using rules::faceOf;
+using rules::finishPenalty;
+using rules::findFinish;
+using rules::FinishPlan;
+using rules::fullTileSet;
+using rules::kFaceCount;
+using rules::kFalseOkeyFace;
+using rules::okeyFor;
+using rules::solveGroups;
+using rules::solvePairs;
+using rules::TileCounts;
+using rules::tileOfFace;
 
 inline constexpr std::array<int, 4> kStartPoints{5, 7, 11, 21};
 inline constexpr int kCentreAtDeal = 48;

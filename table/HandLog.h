@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/Protocol.h"
-#include "table/HandEvaluation.h"
+#include "rules/HandEvaluation.h"
 
 namespace zarn::table {
 

@@ -1,7 +1,7 @@
 // What the user does with tiles: picking up, dragging, dropping (rearranging, taking the left
 // discard, discarding, finishing, showing the indicator) and drawing from the centre pile.
 #include "net/Cp1254.h"
-#include "table/HandEvaluation.h"
+#include "rules/HandEvaluation.h"
 #include "table/TableLogic.h"
 
 namespace zarn::table {

@@ -21,7 +21,7 @@
 #include "table/BoardGeometry.h"
 #include "table/HandLog.h"
 #include "table/TableState.h"
-#include "table/Tiles.h"
+#include "rules/Tiles.h"
 
 namespace zarn::table {
 

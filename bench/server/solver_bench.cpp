@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
 namespace {
 
 using zarn::net::WireTile;
-using zarn::server::TileCounts;
+using zarn::rules::TileCounts;
 
 constexpr int kHands = 5'000;
 constexpr int kPasses = 9;
@@ -40,8 +40,8 @@ struct Hand {
 // The tiles of a table still to be dealt from, by face, and the okey of the deal.
 class Deck {
 public:
-    Deck(std::mt19937_64& rng, WireTile indicator) : rng_(rng), okey_(zarn::server::okeyFor(indicator)) {
-        left_.fill(zarn::server::kCopiesPerFace);
+    Deck(std::mt19937_64& rng, WireTile indicator) : rng_(rng), okey_(zarn::rules::okeyFor(indicator)) {
+        left_.fill(zarn::rules::kCopiesPerFace);
         take(indicator);
     }
     WireTile okey() const { return okey_; }
@@ -58,7 +58,7 @@ public:
     WireTile any() {
         while (true) {
             const WireTile tile =
-                zarn::server::tileOfFace(static_cast<int>(rng_() % zarn::server::kFaceCount));
+                zarn::rules::tileOfFace(static_cast<int>(rng_() % zarn::rules::kFaceCount));
             if (take(tile)) {
                 return tile;
             }
@@ -66,10 +66,10 @@ public:
     }
 
 private:
-    static std::size_t face(WireTile tile) { return static_cast<std::size_t>(*zarn::server::faceOf(tile)); }
+    static std::size_t face(WireTile tile) { return static_cast<std::size_t>(*zarn::rules::faceOf(tile)); }
     std::mt19937_64& rng_;
     WireTile okey_;
-    std::array<int, zarn::server::kFaceCount> left_{};
+    std::array<int, zarn::rules::kFaceCount> left_{};
 };
 
 WireTile randomIndicator(std::mt19937_64& rng) {
@@ -141,7 +141,7 @@ std::vector<WireTile> pairTiles(std::mt19937_64& rng, Deck& deck, int okeys) {
     std::vector<WireTile> tiles;
     while (tiles.size() < 14) {
         const WireTile tile =
-            zarn::server::tileOfFace(static_cast<int>(rng() % zarn::server::kNumberedFaces));
+            zarn::rules::tileOfFace(static_cast<int>(rng() % zarn::rules::kNumberedFaces));
         if (plainTile(deck, tile) && deck.take(tile)) {
             if (deck.take(tile)) {
                 tiles.push_back(tile);
@@ -251,12 +251,12 @@ void timeEach(benchmark::State& state, const std::vector<Hand>& hands, Solve sol
 }
 
 bool wins(const Hand& hand) {
-    return zarn::server::solveGroups(hand.tiles, hand.indicator).has_value() ||
-           zarn::server::solvePairs(hand.tiles, hand.indicator).has_value();
+    return zarn::rules::solveGroups(hand.tiles, hand.indicator).has_value() ||
+           zarn::rules::solvePairs(hand.tiles, hand.indicator).has_value();
 }
 
 bool finishes(const Hand& hand) {
-    return zarn::server::findFinish(hand.tiles, hand.indicator, false).has_value();
+    return zarn::rules::findFinish(hand.tiles, hand.indicator, false).has_value();
 }
 
 struct Set {

@@ -45,8 +45,8 @@
 #include "assets/Assets.h"
 #include "lobby/PasswordDigest.h"
 #include "server/BotBrain.h"
-#include "server/Faces.h"
-#include "server/Solver.h"
+#include "rules/Faces.h"
+#include "rules/Solver.h"
 #include "table/BoardGeometry.h"
 #include "table/TableLogic.h"
 #include "ui/ChatPanel.h"
@@ -699,7 +699,7 @@ private:
             return;
         }
         const net::WireTile indicator = faceOf(tiles, tiles.IndicatorIndex);
-        server::TileCounts hand;
+        rules::TileCounts hand;
         for (int i = 0; i < table::kTileCount; ++i) {
             if (tiles[i].InHand && pos::isRackSlot(tiles[i].Position)) {
                 hand.add(faceOf(tiles, i));
@@ -710,10 +710,10 @@ private:
             const int leftTop = tiles.TopOfPile(pos::kLeftPile);
             bool take = false;
             if (leftTop != table::kNoTile) {
-                server::TileCounts withIt = hand;
+                rules::TileCounts withIt = hand;
                 withIt.add(faceOf(tiles, leftTop));
                 take = !done.count("took a discard") ||
-                       server::findFinish(withIt, indicator, state.DoublesChosen).has_value();
+                       rules::findFinish(withIt, indicator, state.DoublesChosen).has_value();
             }
             if (take) {
                 dragOnBoard(centreOf(pos::kLeftPile), centreOf(free));
@@ -729,8 +729,8 @@ private:
         if (state.TurnPhase != 1 || hand.total() != 15) {
             return;
         }
-        if (const std::optional<server::FinishPlan> plan =
-                server::findFinish(hand, indicator, state.DoublesChosen)) {
+        if (const std::optional<rules::FinishPlan> plan =
+                rules::findFinish(hand, indicator, state.DoublesChosen)) {
             finishWith(*plan);
             return;
         }
@@ -769,7 +769,7 @@ private:
 
     /// Lays the rack out as the plan has it, one drag per tick, then puts the finishing tile on
     /// the centre.
-    void finishWith(const server::FinishPlan& plan) {
+    void finishWith(const rules::FinishPlan& plan) {
         const table::TileSet& tiles = p_.table().table().tiles();
         net::Rack want = plan.rack;
         want[static_cast<std::size_t>(plan.slot)] = plan.tile;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
 namespace zarn::server {
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "EngineHarness.h"
-#include "server/Solver.h"
+#include "rules/Solver.h"
 #include "support/FakeTable.h"
 
 namespace zarn::server {

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "EngineHarness.h"
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
 namespace zarn::server {
 namespace {

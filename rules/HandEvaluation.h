@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "net/Protocol.h"
-#include "table/Tiles.h"
+#include "rules/Tiles.h"
 
 namespace zarn::table {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "table/Tiles.h"
+#include "rules/Tiles.h"
 
 namespace zarn::table {
 namespace {

@@ -1,4 +1,4 @@
-#include "table/HandEvaluation.h"
+#include "rules/HandEvaluation.h"
 
 #include <vector>
 

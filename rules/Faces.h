@@ -11,7 +11,7 @@
 
 #include "net/Protocol.h"
 
-namespace zarn::server {
+namespace zarn::rules {
 
 inline constexpr int kNumberedFaces = 52;
 inline constexpr int kFalseOkeyFace = 52;
@@ -66,4 +66,4 @@ net::WireTile okeyFor(net::WireTile indicator);
 /// All 106 tiles of a table in face order.
 std::vector<net::WireTile> fullTileSet();
 
-}  // namespace zarn::server
+}  // namespace zarn::rules

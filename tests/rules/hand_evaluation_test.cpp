@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "table/HandEvaluation.h"
+#include "rules/HandEvaluation.h"
 
 namespace zarn::table {
 namespace {

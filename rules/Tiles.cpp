@@ -1,4 +1,4 @@
-#include "table/Tiles.h"
+#include "rules/Tiles.h"
 
 namespace zarn::table {
 

@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
-namespace zarn::server {
+namespace zarn::rules {
 namespace {
 
 using net::WireTile;
@@ -147,4 +147,4 @@ TEST(Solver, PrefersTheFinishThatCostsTheOthersMost) {
 }
 
 }  // namespace
-}  // namespace zarn::server
+}  // namespace zarn::rules

@@ -1,10 +1,10 @@
-#include "server/Solver.h"
+#include "rules/Solver.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-namespace zarn::server {
+namespace zarn::rules {
 
 namespace {
 
@@ -552,4 +552,4 @@ std::optional<FinishPlan> findFinish(const TileCounts& hand, net::WireTile indic
     return best;
 }
 
-}  // namespace zarn::server
+}  // namespace zarn::rules

@@ -1,6 +1,6 @@
-#include "server/Faces.h"
+#include "rules/Faces.h"
 
-namespace zarn::server {
+namespace zarn::rules {
 
 std::optional<int> faceOf(net::WireTile tile) {
     if (tile.value == 0 && tile.colour == 0) {
@@ -83,4 +83,4 @@ std::vector<net::WireTile> fullTileSet() {
     return tiles;
 }
 
-}  // namespace zarn::server
+}  // namespace zarn::rules

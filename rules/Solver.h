@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "net/Protocol.h"
-#include "server/Faces.h"
-#include "table/HandEvaluation.h"
+#include "rules/Faces.h"
+#include "rules/HandEvaluation.h"
 
-namespace zarn::server {
+namespace zarn::rules {
 
 using Group = std::vector<net::WireTile>;
 
@@ -38,4 +38,4 @@ std::optional<FinishPlan> findFinish(const TileCounts& hand, net::WireTile indic
 /// Points each opponent loses for a finish of this kind: groups 2, pairs 4, doubled for an okey.
 int finishPenalty(const table::FinishResult& result);
 
-}  // namespace zarn::server
+}  // namespace zarn::rules
