@@ -18,10 +18,10 @@
 #include "net/Dispatcher.h"
 #include "net/Protocol.h"
 #include "net/Transport.h"
+#include "rules/Tiles.h"
 #include "table/BoardGeometry.h"
 #include "table/HandLog.h"
 #include "table/TableState.h"
-#include "rules/Tiles.h"
 
 namespace zarn::table {
 
@@ -91,8 +91,10 @@ public:
 
     // Where the connection and login put their values.
     void setOwnUserName(std::function<std::string()> ownName) { ownName_ = std::move(ownName); }
-    void setStartToken(std::array<std::uint8_t, 4>* token, std::array<std::uint8_t, 4> addends) {
-        startToken_ = token;
+    /// StartToken, owned by the session: each start sends it advanced by `addends` and keeps the
+    /// advanced value once the start went out.
+    void setStartToken(std::array<std::uint8_t, 4>& token, std::array<std::uint8_t, 4> addends) {
+        startToken_ = &token;
         addends_ = addends;
     }
     void setCharacterNumber(std::function<int()> number) { characterNumber_ = std::move(number); }
@@ -102,12 +104,10 @@ public:
         firstTurnExtraMs_ = firstTurnExtraMs;
     }
 
+    // The state, read-only: it changes through the operations and the received lines.
     const TableState& state() const { return state_; }
-    TableState& state() { return state_; }
     const TileSet& tiles() const { return tiles_; }
-    TileSet& tiles() { return tiles_; }
     const BoardLabels& board() const { return board_; }
-    BoardLabels& board() { return board_; }
     const PartnerRackModel& partnerRack() const { return partnerRack_; }
     /// The game's hands: the last one's end and the score sheet.
     const HandLog& hands() const { return hands_; }
@@ -192,7 +192,17 @@ private:
     void setCentreCount(int count);
     std::array<std::string, 4> seatNamesUtf8() const;
     void centreRanOut();
+    // The tile moves (TileMoves.cpp), by the move's kind: the answer to the user's draw (false
+    // when the centre ran out), the user's finish, and the other players' draws, takes, throws,
+    // finishes and indicator shows.
+    bool userDrew(const std::optional<net::WireTile>& tile);
+    void userFinished(const net::TileMove& m);
     void discardedForUser(const std::optional<net::WireTile>& tile);
+    void otherDrew();
+    void otherTook(int seat, const std::optional<net::WireTile>& tile);
+    void otherThrew(int seat, const std::optional<net::WireTile>& tile);
+    void otherFinished(int seat, const net::TileMove& m);
+    void indicatorShown(int seat);
     void notice(std::string_view utf8, int style = chat::kNormalText);
     void returnDraggedTile(int from);
     int placeAt(Point at) const;

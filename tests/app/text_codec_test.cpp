@@ -3,13 +3,13 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "app/Text1254.h"
+#include "platform/Text1254.h"
 #include "net/Cp1254.h"
 
 namespace {
 
-using zarn::app::fromWire;
-using zarn::app::toWire;
+using zarn::platform::fromWire;
+using zarn::platform::toWire;
 
 TEST(Cp1254, TableAgreesWithTheSystemCodec) {
     QStringDecoder decoder("windows-1254");

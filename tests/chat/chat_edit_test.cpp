@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
-#include "chat/ChatEdit1.h"
+#include "ui/chat/ChatEdit1.h"
 
 namespace zarn::chat {
 namespace {

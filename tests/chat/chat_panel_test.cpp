@@ -1,5 +1,6 @@
 // The chat side of the table window: the chat panel, the smiley picker, the character picker and
-// the vote window, bound to a table window that has no connection.
+// the vote window, over the session of a user logged in on a scripted connection. What goes out is
+// read on the wire; the states come from the server's lines.
 
 #include <gtest/gtest.h>
 
@@ -10,36 +11,50 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "app/Text1254.h"
 #include "assets/Assets.h"
 #include "net/Cp1254.h"
-#include "net/Dispatcher.h"
-#include "support/FakePorts.h"
+#include "platform/Text1254.h"
+#include "support/ClientFixture.h"
+#include "ui/BoardPictures.h"
 #include "ui/ChatPanel.h"
 #include "ui/Unit1.h"
 #include "ui/Unit4.h"
 #include "ui/Unit6.h"
 #include "ui/Unit7.h"
+#include "ui/WindowLinks.h"
 
 namespace zarn::ui {
 namespace {
 
 using text::wire;
 
-class ChatPanelTest : public ::testing::Test {
+class ChatPanelTest : public ::testing::Test, public testing::ClientFixture {
 protected:
     static void SetUpTestSuite() { initAssets(); }
 
     ChatPanelTest() {
-        table.setOwnUserName("me");
-        panel().sendCommand = [this](const std::string& line) {
-            sent.push_back(line);
-            return true;
-        };
-        panel().setBrowser(&browser);
-        panel().bringToFront = [this] { ++broughtToFront; };
-        characters.sendCommand = panel().sendCommand;
-        votes.sendCommand = panel().sendCommand;
+        logIn("me");
+        session.addObserver(attention);
+        linkTableWindows(table, &smileys, &characters, &votes);
+    }
+    ~ChatPanelTest() override { session.removeObserver(attention); }
+
+    /// The lines written to the server so far, one entry each (with its line feed).
+    const std::vector<std::string>& sent() {
+        const std::string bytes = transport.takeWritten();
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const std::size_t end = bytes.find('\n', at);
+            const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+            sentLines.push_back(bytes.substr(at, next - at));
+            at = next;
+        }
+        return sentLines;
+    }
+    void receive(const std::string& lines) { transport.receive(lines); }
+    /// Seated at `seat` of a game with these four players (by absolute seat).
+    void seatedInAGame(int seat, const std::string& names = "me ali veli can") {
+        receive("o " + std::to_string(seat) + " 030\nk " + names + " 1500 1600 1700 1800 0 0 0 0\n");
     }
 
     ChatPanel& panel() { return *table.GroupBox1; }
@@ -63,78 +78,79 @@ protected:
         QApplication::sendEvent(viewport, &press);
     }
 
-    testing::FakeSettings store;
-    app::ClientSettings settings{store};
-    testing::FakePrompts prompts;
-    testing::FakeSounds sounds;
-    testing::FakeBrowser browser;
-    Form1 table{settings, prompts, sounds};
+    struct Attention final : app::SessionObserver {
+        void attentionWanted() override { ++count; }
+        int count = 0;
+    } attention;
+    Form1 table{session};
     Form4 smileys{&table};
-    Form6 characters{&table};
-    Form7 votes{&table};
-    std::vector<std::string> sent;
-    int broughtToFront = 0;
+    Form6 characters{session, &table};
+    Form7 votes{session, &table};
+    std::vector<std::string> sentLines;
 };
 
 TEST_F(ChatPanelTest, EnterSendsTheTypedTurkishTextAndRefusesTheThirdRepeat) {
     const QString text = QStringLiteral("merhaba arkadaşlar nasılsınız");
+    const std::string echo = "s <me> " + platform::toWire(text) + "\n";  // the server's, to everyone
     enter(text);
     EXPECT_TRUE(panel().Edit1->text().isEmpty());
+    receive(echo);
     enter(text);
+    receive(echo);
     enter(text);
-    EXPECT_EQ(sent, (std::vector<std::string>(2, "s " + app::toWire(text) + "\n")));
+    EXPECT_EQ(sent(), (std::vector<std::string>(2, "s " + platform::toWire(text) + "\n")));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], chat::kRepeatRefusedText);
     prompts.pendingClosed.front()();
     EXPECT_TRUE(panel().Edit1->text().isEmpty());
     enter(QStringLiteral("selam"));
-    EXPECT_EQ(sent.back(), "s selam\n");
+    EXPECT_EQ(sent().back(), "s selam\n");
 }
 
 TEST_F(ChatPanelTest, PrivateMessageWarningYesAddressesTheSender) {
-    table.handlers().onChatLine({"<ali> me: geliyor musun", "s <ali> me: geliyor musun"});
-    EXPECT_EQ(panel().LastPrivateSender(), "ali");
+    receive("s <ali> me: geliyor musun\n");
+    EXPECT_EQ(session.LastPrivateSender(), "ali");
     EXPECT_TRUE(lastParagraph().endsWith(QStringLiteral("<ali> (Özel Mesaj) me: geliyor musun ")));
     prompts.yesNoAnswers = {true};
     enter(QStringLiteral("tamam"));
-    EXPECT_EQ(sent, std::vector<std::string>{"s ali: tamam\n"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"s ali: tamam\n"});
     panel().CheckBox4->setChecked(false);
-    table.handlers().onChatLine({"<ali> me: yine", "s <ali> me: yine"});
+    receive("s <ali> me: yine\n");
     enter(QStringLiteral("peki"));
     EXPECT_EQ(prompts.questions.size(), 1u);
-    EXPECT_EQ(sent.back(), "s peki\n");
+    EXPECT_EQ(sent().back(), "s peki\n");
 }
 
 TEST_F(ChatPanelTest, ASeatAnswerForgetsTheLastPrivateSender) {
-    table.handlers().onChatLine({"<ali> me: x", "s <ali> me: x"});
-    table.handlers().onTableFull({{"a", "b", "c", "d"}});
-    EXPECT_EQ(panel().LastPrivateSender(), "");
+    receive("s <ali> me: x\n");
+    ASSERT_EQ(session.LastPrivateSender(), "ali");
+    receive("o 0 a b c d\n");
+    EXPECT_EQ(session.LastPrivateSender(), "");
 }
 
 TEST_F(ChatPanelTest, AMalformedSeatLineStillForgetsTheLastPrivateSender) {
-    net::Dispatcher dispatcher(table.handlers());
-    dispatcher.dispatchLine("s <ali> me: x");
-    dispatcher.dispatchLine("o 0 a b");  // too few names: rejected, yet a seat answer
+    receive("s <ali> me: x\n");
+    receive("o 0 a b\n");  // too few names: rejected, yet a seat answer
     ASSERT_TRUE(panel().CheckBox4->isChecked());
     enter(QStringLiteral("tamam"));
     // No "answer ali?" question: the line goes out as public chat.
     EXPECT_TRUE(prompts.questions.empty());
-    EXPECT_EQ(sent, std::vector<std::string>{"s tamam\n"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"s tamam\n"});
 }
 
 TEST_F(ChatPanelTest, AChatLineNamingTheUserRaisesTheWindowWhenAsked) {
-    table.handlers().onChatLine({"<ali> me nerede", "s <ali> me nerede"});
-    EXPECT_EQ(broughtToFront, 1);
-    table.handlers().onChatLine({"<me> me buradayim", "s <me> me buradayim"});
-    EXPECT_EQ(broughtToFront, 1);
+    receive("s <ali> me nerede\n");
+    EXPECT_EQ(attention.count, 1);
+    receive("s <me> me buradayim\n");
+    EXPECT_EQ(attention.count, 1);
     panel().CheckBox1->setChecked(false);
-    table.handlers().onChatLine({"<ali> me?", "s <ali> me?"});
-    EXPECT_EQ(broughtToFront, 1);
+    receive("s <ali> me?\n");
+    EXPECT_EQ(attention.count, 1);
 }
 
 TEST_F(ChatPanelTest, ALinkClickOpensTheSitesLookupOfItsText) {
     settings.store().setText(app::keys::kWebBase, "https://okey.example/");
-    panel().AddChatLine(wire("<ali> bak |çay ilanı| burada"));
+    receive("s " + wire("<ali> bak |çay ilanı| burada") + "\n");
     QTextBlock block = panel().rve1->document()->lastBlock();
     QString href;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -148,22 +164,25 @@ TEST_F(ChatPanelTest, ALinkClickOpensTheSitesLookupOfItsText) {
 }
 
 TEST_F(ChatPanelTest, UserListStaysSortedThroughJoinsUpdatesAndLeaves) {
-    panel().setUserList({"veli(1700)", "ali(1580)", "alican(1400)"});
-    table.handlers().onUserJoined({"can(1500)"});
-    table.handlers().onUserUpdated({"ali", "1620"});
-    table.handlers().onUserUpdated({"yok", "1"});
+    session.EnterTable(
+        net::TableEntryReply{
+            net::TableEntryReply::Status::Entered, false, "11", {"veli(1700)", "ali(1580)", "alican(1400)"}},
+        "masa");
+    receive("g can(1500)\nj ali 1620\nj yok 1\n");
     QStringList shown;
     for (int i = 0; i < panel().ListBox1->count(); ++i) {
         shown << panel().ListBox1->item(i)->text();
     }
     EXPECT_EQ(shown, (QStringList{"ali(1620)", "alican(1400)", "can(1500)", "veli(1700)"}));
-    panel().removeUserEntries("alican");
+    receive("c alican\n");
     EXPECT_EQ(panel().ListBox1->count(), 3);
     EXPECT_EQ(panel().ListBox1->item(1)->text(), QStringLiteral("can(1500)"));
 }
 
 TEST_F(ChatPanelTest, RightClickOnAnEntryOpensTheMenuAndBelowTheLastOneNothing) {
-    panel().setUserList({"ali(1580)", "veli(1700)"});
+    session.EnterTable(
+        net::TableEntryReply{net::TableEntryReply::Status::Entered, false, "11", {"ali(1580)", "veli(1700)"}},
+        "masa");
     QWidget* viewport = panel().ListBox1->viewport();
     rightClick(viewport, QPoint(20, viewport->height() - 4));
     EXPECT_FALSE(panel().PopupMenu1->isVisible());
@@ -176,14 +195,11 @@ TEST_F(ChatPanelTest, RightClickOnAnEntryOpensTheMenuAndBelowTheLastOneNothing) 
     EXPECT_EQ(panel().PopupMenu1->defaultAction(), panel().ProfiliniGster1);
     panel().PopupMenu1->hide();
 
-    std::vector<std::string> friends;
-    std::vector<std::string> profiles;
-    panel().onAddFriend = [&](const std::string& name) { friends.push_back(name); };
-    panel().onShowProfile = [&](const std::string& name) { profiles.push_back(name); };
-    panel().ArkadaListemeEkle1->trigger();
+    prompts.yesNoAnswers = {true};
+    panel().ArkadaListemeEkle1->trigger();  // asked, then asked of the server
     panel().ProfiliniGster1->trigger();
-    EXPECT_EQ(friends, std::vector<std::string>{"veli"});
-    EXPECT_EQ(profiles, std::vector<std::string>{"veli"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"f + veli\n"});
+    EXPECT_EQ(browser.opened, std::vector<std::string>{"http://localhost/bilgi.php?b=veli"});
 
     panel().zelMesajAt1->trigger();
     EXPECT_EQ(panel().Edit1->text(), QStringLiteral("veli: "));
@@ -191,7 +207,9 @@ TEST_F(ChatPanelTest, RightClickOnAnEntryOpensTheMenuAndBelowTheLastOneNothing) 
 }
 
 TEST_F(ChatPanelTest, PrivateMessageNeedsASelectedEntry) {
-    panel().setUserList({"ali(1580)", "nobody"});
+    session.EnterTable(
+        net::TableEntryReply{net::TableEntryReply::Status::Entered, false, "11", {"ali(1580)", "nobody"}},
+        "masa");
     panel().zelMesajAt1Click();
     EXPECT_TRUE(panel().Edit1->text().isEmpty());
     panel().ListBox1->setCurrentRow(1);  // an entry without "(": just ": "
@@ -220,13 +238,13 @@ TEST_F(ChatPanelTest, ThePickersCloseWhenTheyLoseTheActivation) {
     ASSERT_TRUE(smileys.isVisible());
     QApplication::sendEvent(&smileys, &deactivate);
     EXPECT_FALSE(smileys.isVisible());
-    table.state().GameState = 1;
+    seatedInAGame(1);
     characters.Image17Click();
     ASSERT_TRUE(characters.isVisible());
     QApplication::sendEvent(&characters, &deactivate);
     EXPECT_FALSE(characters.isVisible());
     EXPECT_TRUE(panel().Edit1->text().isEmpty());  // nothing inserted
-    EXPECT_TRUE(sent.empty());                     // nothing chosen
+    EXPECT_TRUE(sent().empty());                   // nothing chosen
 }
 
 TEST_F(ChatPanelTest, ThePickersButtonsStandFortyEightPixelsApart) {
@@ -281,7 +299,7 @@ TEST_F(ChatPanelTest, TheCharacterPickerWorksFromTheKeyboard) {
     const auto press = [this](Qt::Key key) { QTest::keyClick(characters.focusWidget(), key); };
     characters.loadPictures();
     settings.setCharacterNumber(11);
-    table.state().GameState = 1;
+    seatedInAGame(1);
     characters.Image17Click();
     // The focus starts on the chosen character: row 2, column 1.
     EXPECT_EQ(characters.focusWidget(), characters.SpeedButtons[11]);
@@ -299,35 +317,38 @@ TEST_F(ChatPanelTest, TheCharacterPickerWorksFromTheKeyboard) {
     press(Qt::Key_Left);
     press(Qt::Key_Return);
     EXPECT_FALSE(characters.isVisible());
-    EXPECT_EQ(sent, std::vector<std::string>{"v 53\n"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"v 53\n"});
+    receive("v me 53\n");  // the server tells the table
 
     characters.Image17Click();
     EXPECT_EQ(characters.focusWidget(), characters.SpeedButtons[53]);
     press(Qt::Key_Up);
     press(Qt::Key_Space);
-    EXPECT_EQ(sent.back(), "v 42\n");
+    EXPECT_EQ(sent().back(), "v 42\n");
+    receive("v me 42\n");
 
     characters.Image17Click();
     press(Qt::Key_Escape);
     EXPECT_FALSE(characters.isVisible());
-    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent().size(), 2u);
 }
 
 TEST_F(ChatPanelTest, ChoosingACharacterShowsStoresAndSendsIt) {
     characters.loadPictures();
-    table.state().GameState = 2;
+    seatedInAGame(2, "ali me veli can");
     characters.Image17Click();
     EXPECT_TRUE(characters.isVisible());
     characters.SpeedButtons[11]->click();  // SpeedButton12: second row, first column
     EXPECT_FALSE(characters.isVisible());
     EXPECT_EQ(store.values.at("a"), "11");
-    EXPECT_EQ(sent, std::vector<std::string>{"v 11\n"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"v 11\n"});
     ASSERT_FALSE(table.SeatPictures[0]->pixmap().isNull());
-    EXPECT_EQ(table.SeatPictures[0]->pixmap().toImage(), Form6::characterPicture(11).toImage());
+    EXPECT_EQ(table.SeatPictures[0]->pixmap().toImage(), characterPicture(11).toImage());
+    receive("v me 11\n");
     characters.SpeedButtons[18]->click();  // SpeedButton19 shows and chooses 20
-    EXPECT_EQ(sent.back(), "v 20\n");
+    EXPECT_EQ(sent().back(), "v 20\n");
 
-    table.state().GameState = -1;
+    receive("u 6\n");  // the game is over
     characters.Image17Click();
     EXPECT_FALSE(characters.isVisible());
 }
@@ -346,8 +367,7 @@ TEST_F(ChatPanelTest, VoteWindowOpensOnlyInAGameAndStartsTheChosenVote) {
     EXPECT_FALSE(votes.isVisible());
     EXPECT_EQ(prompts.messages, std::vector<std::string>{std::string(chat::kVoteNeedsGameText)});
 
-    table.state().GameState = 1;
-    table.state().SeatNames = {"me", "ali", "veli", "can"};
+    seatedInAGame(1);
     table.BitBtn1->click();
     ASSERT_TRUE(votes.isVisible());
     EXPECT_EQ(votes.ComboBox1->currentIndex(), 0);
@@ -359,44 +379,46 @@ TEST_F(ChatPanelTest, VoteWindowOpensOnlyInAGameAndStartsTheChosenVote) {
     EXPECT_TRUE(votes.ComboBox2->isEnabled());
     votes.Button1->click();
     EXPECT_TRUE(votes.isVisible());
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     votes.ComboBox2->setCurrentIndex(1);
     votes.Button1->click();
     EXPECT_FALSE(votes.isVisible());
-    EXPECT_EQ(sent, std::vector<std::string>{"u 0 ali\n"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"u 0 ali\n"});
+    receive("u 3\n");  // the server counts the vote
 
     table.BitBtn1->click();  // the kind stays, the player does not
     EXPECT_EQ(votes.ComboBox1->currentIndex(), 1);
     EXPECT_EQ(votes.ComboBox2->currentIndex(), -1);
     votes.ComboBox1->setCurrentIndex(2);
     votes.Button1->click();
-    EXPECT_EQ(sent.back(), "u 1\n");
+    EXPECT_EQ(sent().back(), "u 1\n");
     EXPECT_FALSE(votes.isVisible());
     table.BitBtn1->click();
     votes.Button2->click();
     EXPECT_FALSE(votes.isVisible());
-    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent().size(), 2u);
 }
 
 TEST_F(ChatPanelTest, ExpelVoteForAnEmptySeatStaysOpenAndSaysWhy) {
-    table.state().GameState = 1;
-    table.state().SeatNames = {"me", "", "veli", "can"};  // the right-hand player has left
+    receive("o 1 030\n");  // seated, before the game's names arrive: every seat's entry is empty
     table.BitBtn1->click();
     votes.ComboBox1->setCurrentIndex(1);
     votes.ComboBox2->setCurrentIndex(1);
     votes.Button1->click();
     EXPECT_TRUE(votes.isVisible());
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(prompts.messages, std::vector<std::string>{std::string(chat::kVoteNoPlayerText)});
+    votes.Button2->click();
+    receive("k me ali veli can 1500 1600 1700 1800 0 0 0 0\n");  // the game starts
+    table.BitBtn1->click();
     votes.ComboBox2->setCurrentIndex(2);
     votes.Button1->click();
     EXPECT_FALSE(votes.isVisible());
-    EXPECT_EQ(sent, std::vector<std::string>{"u 0 veli\n"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"u 0 veli\n"});
 }
 
 TEST_F(ChatPanelTest, TheVoteWindowWorksFromTheKeyboard) {
-    table.state().GameState = 1;
-    table.state().SeatNames = {"me", "ali", "veli", "can"};
+    seatedInAGame(1);
     table.BitBtn1->click();
     QApplication::setActiveWindow(&votes);
     EXPECT_TRUE(votes.ComboBox1->hasFocus());
@@ -416,21 +438,21 @@ TEST_F(ChatPanelTest, TheVoteWindowWorksFromTheKeyboard) {
     votes.ComboBox1->setCurrentIndex(2);
     votes.ComboBox1->setFocus();
     QTest::keyClick(votes.ComboBox1, Qt::Key_Return);
-    EXPECT_EQ(sent, std::vector<std::string>{"u 1\n"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"u 1\n"});
     EXPECT_FALSE(votes.isVisible());
 
     table.BitBtn1->click();
     QTest::keyClick(votes.ComboBox1, Qt::Key_Escape);
     EXPECT_FALSE(votes.isVisible());
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent().size(), 1u);
 }
 
 TEST_F(ChatPanelTest, VoteAnnouncementsReachTheTranscript) {
-    table.handlers().onVoteNotice({'3', ""});
+    receive("u 3\n");
     EXPECT_EQ(lastParagraph(), QStringLiteral("* Oy kullanıldı. *"));
-    table.state().GameState = 2;
-    table.handlers().onVoteNotice({'6', ""});
-    EXPECT_EQ(table.state().GameState, -1);
+    seatedInAGame(2, "ali me veli can");
+    receive("u 6\n");
+    EXPECT_EQ(session.table().state().GameState, -1);
     // The notice, then the separator line below it.
     const QTextBlock rule = panel().rve1->document()->lastBlock();
     EXPECT_TRUE(rule.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth));

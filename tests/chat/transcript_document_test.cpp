@@ -10,7 +10,7 @@
 #include <QTextImageFormat>
 
 #include "chat/ChatTranscript.h"
-#include "chat/TranscriptDocument.h"
+#include "ui/chat/TranscriptDocument.h"
 #include "net/Cp1254.h"
 
 namespace zarn::chat {

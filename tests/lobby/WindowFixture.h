@@ -7,9 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/ClientSettings.h"
-#include "support/FakeNet.h"
-#include "support/FakePorts.h"
+#include "support/ClientFixture.h"
 #include "ui/Unit1.h"
 
 namespace zarn::testing {
@@ -23,23 +21,10 @@ inline void typeText(QWidget* widget, const QString& text) {
     }
 }
 
-struct TableWindow {
+struct TableWindow : ClientFixture {
     explicit TableWindow(app::PromptPort* realPrompts = nullptr)
-        : table(settings, realPrompts != nullptr ? *realPrompts : prompts, sounds, &transport, &clock) {}
+        : ClientFixture(realPrompts), table(session) {}
 
-    /// The connection as a successful login leaves it.
-    void connect() {
-        table.session().channel().open("localhost", 27);
-        transport.connect();
-    }
-
-    FakeSettings store;
-    app::ClientSettings settings{store};
-    FakePrompts prompts;
-    FakeSounds sounds;
-    FakeTransport transport;
-    FakeClock clock;
-    FakeBrowser browser;
     ui::Form1 table;
 };
 

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include "lobby/QtKeychainBackend.h"
+#include "platform/QtKeychainBackend.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
         qunsetenv("DISPLAY");
         qunsetenv("WAYLAND_DISPLAY");
     }
-    zarn::lobby::QtKeychainBackend keychain{QStringLiteral("ZarnOkeyTest"), QStringLiteral("unit-test"),
+    zarn::platform::QtKeychainBackend keychain{QStringLiteral("ZarnOkeyTest"), QStringLiteral("unit-test"),
                                             3000};
 };
 

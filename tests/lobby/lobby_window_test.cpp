@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "WindowFixture.h"
-#include "app/QtPorts.h"
 #include "support/Wait.h"
+#include "ui/QtPorts.h"
 #include "ui/Unit3.h"
 
 namespace {
@@ -45,7 +45,7 @@ protected:
     }
 
     zarn::testing::TableWindow w;
-    Form3 lobby{w.table, &w.browser};
+    Form3 lobby{w.session, &w.table};
 };
 
 TEST_F(LobbyWindowTest, AsDesigned) {
@@ -254,25 +254,25 @@ TEST_F(LobbyWindowTest, FriendRequestsAreAskedFromTheTableWindowsLines) {
 }
 
 TEST_F(LobbyWindowTest, TheTableWindowsFriendOperations) {
-    w.table.setOwnUserName("ben");
-    lobby.friends().AddFriend("ben");
+    w.logIn("ben");
+    w.session.friends().AddFriend("ben");
     EXPECT_EQ(w.prompts.messages, std::vector<std::string>{"Kendinizi arkadaş listenize ekleyemezsiniz."});
-    lobby.friends().ShowProfile("ali");
+    w.session.friends().ShowProfile("ali");
     EXPECT_EQ(w.browser.opened, std::vector<std::string>{"http://localhost/bilgi.php?b=ali"});
 }
 
 // The real boxes, window-modal and never blocking: the password prompt of a join and a refusal.
 TEST(LobbyRealPrompts, ThePasswordPromptAndARefusal) {
-    zarn::app::QtPrompts prompts(nullptr);
+    zarn::ui::QtPrompts prompts(nullptr);
     zarn::testing::TableWindow w(&prompts);
     prompts.setParentWidget(&w.table);
-    Form3 lobby(w.table, &w.browser);
+    Form3 lobby(w.session, &w.table);
     w.connect();
     w.table.show();
     lobby.show();
     QApplication::processEvents();
 
-    ASSERT_TRUE(lobby.lobby().JoinTable("masa1"));
+    ASSERT_TRUE(w.session.lobby().JoinTable("masa1"));
     EXPECT_EQ(w.transport.takeWritten(), "g masa1 * 0000 0\n");
     w.transport.receive("0\n");
     auto* dialog = w.table.findChild<QInputDialog*>();
@@ -298,7 +298,7 @@ TEST(LobbyRealPrompts, ThePasswordPromptAndARefusal) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(w.table.findChild<QMessageBox*>(), nullptr);
     EXPECT_TRUE(lobby.isVisible());
-    EXPECT_FALSE(lobby.lobby().busy());
+    EXPECT_FALSE(w.session.lobby().busy());
 }
 
 // A suite of its own, registered last: the program-wide exit that "Oyunu Kapat" asks for would end
@@ -309,7 +309,7 @@ TEST_F(LobbyExitTest, OyunuKapatEndsTheConnection) {
     open();
     lobby.BitBtn3->click();
     EXPECT_FALSE(lobby.isVisible());
-    EXPECT_TRUE(w.table.session().channel().shuttingDown());
+    EXPECT_TRUE(w.session.channel().shuttingDown());
 }
 
 }  // namespace

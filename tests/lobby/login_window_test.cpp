@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "FakeKeychain.h"
 #include "WindowFixture.h"
 #include "lobby/PasswordDigest.h"
+#include "support/FakeKeychain.h"
 #include "support/Wait.h"
 #include "ui/Unit2.h"
 
@@ -33,9 +33,8 @@ protected:
     }
 
     zarn::testing::TableWindow w;
-    zarn::testing::FakeKeychain keychain;
-    zarn::lobby::KeychainSecretStore secrets{keychain, w.store};
-    Form2 login{w.table, w.settings, w.prompts, w.browser, &secrets};
+    zarn::testing::FakeKeychain& keychain = w.keychain;
+    Form2 login{w.session, &w.table};
 };
 
 TEST_F(LoginWindowTest, AsDesigned) {
@@ -165,8 +164,8 @@ TEST_F(LoginWindowTest, EnterLogsInWithTheNormalizedName) {
     EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(login.result(), QDialog::Accepted);
     EXPECT_EQ(w.table.windowTitle(), QStringLiteral("Zarn Okey - http://localhost - v1.0 -  [cagri]"));
-    EXPECT_EQ(w.table.OwnUserName(), "cagri");
-    EXPECT_EQ(login.flow().StartToken(), (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(w.session.OwnUserName(), "cagri");
+    EXPECT_EQ(w.session.StartToken(), (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
     EXPECT_TRUE(login.Edit1->isEnabled());
 }
 
@@ -180,7 +179,7 @@ TEST_F(LoginWindowTest, ALoginAnswerWithoutALineFeedStillLogsIn) {
     w.clock.now += zarn::net::Channel::kQuietMs;
     EXPECT_TRUE(zarn::testing::waitUntil([&] { return !login.isVisible(); }));
     EXPECT_EQ(login.result(), QDialog::Accepted);
-    EXPECT_EQ(login.flow().StartToken(), (std::array<std::uint8_t, 4>{0x0a, 0x0b, 0x0c, 0x0d}));
+    EXPECT_EQ(w.session.StartToken(), (std::array<std::uint8_t, 4>{0x0a, 0x0b, 0x0c, 0x0d}));
 }
 
 TEST_F(LoginWindowTest, EnterInTheNameBoxLogsInToo) {
@@ -215,7 +214,7 @@ TEST_F(LoginWindowTest, OyunuKapatClosesBothWindows) {
     click({160, 95});
     EXPECT_FALSE(login.isVisible());
     EXPECT_FALSE(w.table.isVisible());
-    EXPECT_TRUE(w.table.session().channel().shuttingDown());
+    EXPECT_TRUE(w.session.channel().shuttingDown());
 }
 
 TEST_F(LoginWindowTest, EscapeDoesNotCloseTheWindow) {

@@ -48,15 +48,15 @@ public:
     std::vector<std::string> sent;
     std::vector<app::GameSound> sounds;
     std::vector<std::string> removed;
-    int alerts = 0, lobbyShown = 0, focused = 0, userListCleared = 0, privateSenderCleared = 0, headerHidden = 0,
-        renders = 0;
+    int alerts = 0, lobbyShown = 0, focused = 0, userListCleared = 0, privateSenderCleared = 0,
+        headerHidden = 0, renders = 0;
 };
 
 /// The table logic wired to fakes, fed real protocol lines through the real dispatcher.
 struct TableFixture {
     TableFixture() : logic(host, prompts, transcript, clock), dispatcher(logic) {
         logic.setOwnUserName([this] { return ownName; });
-        logic.setStartToken(&token, {0x1d, 0x53, 0x8b, 0xc7});
+        logic.setStartToken(token, {0x1d, 0x53, 0x8b, 0xc7});
         logic.setCharacterNumber([this] { return character; });
     }
     void line(const std::string& l) { dispatcher.dispatchLine(l); }

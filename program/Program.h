@@ -1,13 +1,17 @@
 #pragma once
-// The program: its ports and its seven windows, created once, in order, and kept for the run.
+// The program: its ports, its session and its seven windows, created once, in order, and kept for
+// the run. This is the top of the client: nothing includes it but main and the whole-program test.
 
 #include <QString>
 
 #include <memory>
 
 #include "app/ClientSettings.h"
-#include "app/QtPorts.h"
-#include "app/QtSettingsStore.h"
+#include "app/Session.h"
+#include "platform/ClientSession.h"
+#include "platform/QtKeychainBackend.h"
+#include "platform/QtSettingsStore.h"
+#include "ui/QtPorts.h"
 
 namespace zarn::ui {
 class Form1;
@@ -19,7 +23,7 @@ class Form6;
 class Form7;
 }  // namespace zarn::ui
 
-namespace zarn::app {
+namespace zarn::program {
 
 class Program {
 public:
@@ -27,6 +31,7 @@ public:
     explicit Program(const QString& settingsFile = QString());
     ~Program();
 
+    app::Session& session() { return client_->session(); }
     ui::Form1& table() { return *form1_; }
     ui::Form2& login() { return *form2_; }
     ui::Form3& lobby() { return *form3_; }
@@ -34,17 +39,23 @@ public:
     ui::Form5& partnerRack() { return *form5_; }
     ui::Form6& characterPicker() { return *form6_; }
     ui::Form7& vote() { return *form7_; }
-    ClientSettings& settings() { return settings_; }
+    app::ClientSettings& settings() { return settings_; }
 
     /// Shows the table window; its first activation runs the login.
     void start();
 
 private:
-    std::unique_ptr<QtSettingsStore> store_;
-    ClientSettings settings_;
-    QtBrowser browser_;
-    std::unique_ptr<SoundBank> sounds_;
-    std::unique_ptr<QtPrompts> prompts_;
+    /// The login, then the lobby, then the board, as the table window's first activation runs them.
+    void runSession();
+
+    std::unique_ptr<platform::QtSettingsStore> store_;
+    app::ClientSettings settings_;
+    ui::QtBrowser browser_;
+    std::unique_ptr<ui::SoundBank> sounds_;
+    std::unique_ptr<ui::QtPrompts> prompts_;
+    std::unique_ptr<platform::QtKeychainBackend> keychain_;
+    std::unique_ptr<lobby::KeychainSecretStore> secrets_;
+    std::unique_ptr<platform::ClientSession> client_;
 
     std::unique_ptr<ui::Form1> form1_;
     ui::Form2* form2_ = nullptr;  // owned by the table window as its children
@@ -55,4 +66,4 @@ private:
     ui::Form7* form7_ = nullptr;
 };
 
-}  // namespace zarn::app
+}  // namespace zarn::program

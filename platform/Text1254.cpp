@@ -1,8 +1,8 @@
-#include "app/Text1254.h"
+#include "platform/Text1254.h"
 
 #include "net/Cp1254.h"
 
-namespace zarn::app {
+namespace zarn::platform {
 
 QString fromWire(std::string_view bytes) {
     QString result;
@@ -29,4 +29,4 @@ std::string toWire(const QString& unicode) {
     return bytes;
 }
 
-}  // namespace zarn::app
+}  // namespace zarn::platform

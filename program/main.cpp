@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "app/Program.h"
+#include "program/Program.h"
 #include "assets/Assets.h"
 
 int main(int argc, char** argv) {
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     parser.addOption(settingsOption);
     parser.process(app);
 
-    zarn::app::Program program(parser.value(settingsOption));
+    zarn::program::Program program(parser.value(settingsOption));
     program.start();
     QApplication::exec();
     return 0;

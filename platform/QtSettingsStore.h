@@ -10,9 +10,9 @@
 
 #include "app/Ports.h"
 
-namespace zarn::app {
+namespace zarn::platform {
 
-class QtSettingsStore final : public SettingsPort {
+class QtSettingsStore final : public app::SettingsPort {
 public:
     /// The user's own settings.
     QtSettingsStore();
@@ -30,4 +30,4 @@ private:
     std::unique_ptr<QSettings> settings_;
 };
 
-}  // namespace zarn::app
+}  // namespace zarn::platform

@@ -1,4 +1,4 @@
-#include "app/QtPorts.h"
+#include "ui/QtPorts.h"
 
 #include <QAudioDevice>
 #include <QDesktopServices>
@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-namespace zarn::app {
+namespace zarn::ui {
 
 namespace {
 QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -98,7 +98,7 @@ void SoundBank::load() {
 
 SoundBank::~SoundBank() = default;
 
-void SoundBank::play(GameSound sound) {
+void SoundBank::play(app::GameSound sound) {
     load();
     if (!hasAudio_) {
         return;
@@ -116,4 +116,4 @@ void SoundBank::play(GameSound sound) {
     effects_[index]->play();
 }
 
-}  // namespace zarn::app
+}  // namespace zarn::ui

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zarn::app {
+namespace zarn::platform {
 
 /// Windows-1254 bytes to Unicode. The five bytes the code page leaves undefined map to the C1
 /// control of the same number, so every byte string survives a round trip.
@@ -16,4 +16,4 @@ QString fromWire(std::string_view bytes);
 /// Unicode to Windows-1254. A character the code page cannot hold becomes "?".
 std::string toWire(const QString& text);
 
-}  // namespace zarn::app
+}  // namespace zarn::platform

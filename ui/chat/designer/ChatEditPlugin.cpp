@@ -1,8 +1,8 @@
-#include "chat/designer/ChatEditPlugin.h"
+#include "ui/chat/designer/ChatEditPlugin.h"
 
 #include <QIcon>
 
-#include "chat/ChatEdit1.h"
+#include "ui/chat/ChatEdit1.h"
 
 namespace zarn::chat {
 
@@ -18,7 +18,7 @@ QString ChatEditPlugin::whatsThis() const {
         "from a 5 x 7 sheet of 20 x 20 pictures.");
 }
 
-QString ChatEditPlugin::includeFile() const { return QStringLiteral("chat/ChatEdit1.h"); }
+QString ChatEditPlugin::includeFile() const { return QStringLiteral("ui/chat/ChatEdit1.h"); }
 
 QIcon ChatEditPlugin::icon() const { return {}; }
 

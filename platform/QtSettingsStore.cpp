@@ -1,8 +1,8 @@
-#include "app/QtSettingsStore.h"
+#include "platform/QtSettingsStore.h"
 
 #include <QFile>
 
-namespace zarn::app {
+namespace zarn::platform {
 
 namespace {
 QString keyOf(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
@@ -38,4 +38,4 @@ void QtSettingsStore::persist() {
     QFile::setPermissions(settings_->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-}  // namespace zarn::app
+}  // namespace zarn::platform

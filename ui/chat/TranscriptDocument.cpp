@@ -1,4 +1,4 @@
-#include "chat/TranscriptDocument.h"
+#include "ui/chat/TranscriptDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -8,7 +8,7 @@
 #include <QTextLength>
 #include <QTextOption>
 
-#include "app/Text1254.h"
+#include "platform/Text1254.h"
 #include "chat/Smileys.h"
 #include "chat/TranscriptPort.h"
 
@@ -117,7 +117,7 @@ void TranscriptDocument::addText(std::string_view text, int style, bool newParag
         format.setAnchorHref(QStringLiteral("%1:%2").arg(kLinkScheme).arg(links_.size()));
         links_.emplace_back(text);
     }
-    cursor_.insertText(app::fromWire(text), format);
+    cursor_.insertText(platform::fromWire(text), format);
 }
 
 void TranscriptDocument::addPicture(int picture) {

@@ -1,4 +1,4 @@
-#include "lobby/QtKeychainBackend.h"
+#include "platform/QtKeychainBackend.h"
 
 #include <qt6keychain/keychain.h>
 #include <QTimer>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace zarn::lobby {
+namespace zarn::platform {
 
 namespace {
 
@@ -14,14 +14,14 @@ namespace {
 // Both the job and the timer are children of `owner`, so nothing answers after it is gone.
 template <typename Job>
 void startJob(QObject* owner, Job* job, int waitMs,
-              std::function<void(KeychainBackend::Result, Job*)> answer) {
+              std::function<void(lobby::KeychainBackend::Result, Job*)> answer) {
     auto answered = std::make_shared<bool>(false);
     auto* timer = new QTimer(owner);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, owner, [answered, answer, timer] {
         timer->deleteLater();
         if (!std::exchange(*answered, true)) {
-            answer(KeychainBackend::Result::Unavailable, nullptr);
+            answer(lobby::KeychainBackend::Result::Unavailable, nullptr);
         }
     });
     QObject::connect(job, &QKeychain::Job::finished, owner, [answered, answer, timer, job](QKeychain::Job*) {
@@ -32,14 +32,14 @@ void startJob(QObject* owner, Job* job, int waitMs,
         }
         switch (job->error()) {
             case QKeychain::NoError:
-                answer(KeychainBackend::Result::Ok, job);
+                answer(lobby::KeychainBackend::Result::Ok, job);
                 return;
             case QKeychain::EntryNotFound:
-                answer(KeychainBackend::Result::NotFound, job);
+                answer(lobby::KeychainBackend::Result::NotFound, job);
                 return;
             default:
                 // No keychain, access refused, or it failed: the file takes over.
-                answer(KeychainBackend::Result::Unavailable, job);
+                answer(lobby::KeychainBackend::Result::Unavailable, job);
                 return;
         }
     });
@@ -83,4 +83,4 @@ void QtKeychainBackend::remove(std::function<void(Result)> done) {
         [done = std::move(done)](Result result, QKeychain::DeletePasswordJob*) { done(result); });
 }
 
-}  // namespace zarn::lobby
+}  // namespace zarn::platform

@@ -1,4 +1,4 @@
-#include "chat/ChatEdit1.h"
+#include "ui/chat/ChatEdit1.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -10,9 +10,9 @@
 
 #include "lobby/SecretStore.h"
 
-namespace zarn::lobby {
+namespace zarn::platform {
 
-class QtKeychainBackend final : public QObject, public KeychainBackend {
+class QtKeychainBackend final : public QObject, public lobby::KeychainBackend {
     Q_OBJECT
 public:
     static constexpr int kDefaultAnswerWaitMs = 8'000;
@@ -31,4 +31,4 @@ private:
     int answerWaitMs_;
 };
 
-}  // namespace zarn::lobby
+}  // namespace zarn::platform

@@ -10,10 +10,10 @@
 
 #include "app/Ports.h"
 
-namespace zarn::app {
+namespace zarn::ui {
 
 /// Window-modal boxes over `parent` that never block the caller.
-class QtPrompts final : public PromptPort {
+class QtPrompts final : public app::PromptPort {
 public:
     explicit QtPrompts(QWidget* parent) : parent_(parent) {}
     void setParentWidget(QWidget* parent) { parent_ = parent; }
@@ -27,7 +27,7 @@ private:
 };
 
 /// Opens http and https addresses with the desktop's browser; refuses everything else.
-class QtBrowser final : public BrowserPort {
+class QtBrowser final : public app::BrowserPort {
 public:
     bool openUrl(std::string_view address) override;
     /// The rule itself, for tests: only absolute http and https addresses with a host.
@@ -36,14 +36,13 @@ public:
 
 /// The four WAV sounds from the program's resources, played with QSoundEffect. Without an audio
 /// output it stays silent and creates no players at all (no error flood).
-class SoundBank final : public SoundPort {
+class SoundBank final : public app::SoundPort {
 public:
     SoundBank();
     ~SoundBank() override;
     /// Loads the four sounds once; a sound that cannot be loaded stays silent.
     void load();
-    void play(GameSound sound) override;
-    bool hasAudio() const { return hasAudio_; }
+    void play(app::GameSound sound) override;
 
 private:
     bool loaded_ = false;
@@ -51,4 +50,4 @@ private:
     std::array<std::unique_ptr<QSoundEffect>, 4> effects_;
 };
 
-}  // namespace zarn::app
+}  // namespace zarn::ui
