@@ -20,7 +20,9 @@ constexpr int kHighOne = 14;  // the position of a 1 that follows 13 in a run
 // always wins, and between layouts with as many, the one that keeps an okey free.
 constexpr int kTileWorth = 8;
 
-int valueAt(int position) { return position == kHighOne ? 1 : position; }
+int valueAt(int position) {
+    return position == kHighOne ? 1 : position;
+}
 
 // The hand as the search sees it: plain tiles by colour and value (false okeys under the okey's
 // face, as the finishing check reads them) and the okeys as jokers.
@@ -473,8 +475,7 @@ Arrangement arrangePairs(const TileCounts& hand, net::WireTile indicator) {
 
 }  // namespace
 
-Arrangement arrangeRack(const std::vector<net::WireTile>& tiles, net::WireTile indicator,
-                        ArrangeKind kind) {
+Arrangement arrangeRack(const std::vector<net::WireTile>& tiles, net::WireTile indicator, ArrangeKind kind) {
     if (tiles.size() > static_cast<std::size_t>(net::kRackSlots) || !faceOf(indicator) ||
         indicator.value == 0) {
         return asGiven(tiles);

@@ -31,7 +31,6 @@ inline constexpr int kFinishingSlot = 14;
 
 /// The layout of these tiles (at most 30, false okeys as "000") under this indicator. A hand that
 /// cannot be read (an unknown tile code, no numbered indicator) is laid out in its given order.
-Arrangement arrangeRack(const std::vector<net::WireTile>& tiles, net::WireTile indicator,
-                        ArrangeKind kind);
+Arrangement arrangeRack(const std::vector<net::WireTile>& tiles, net::WireTile indicator, ArrangeKind kind);
 
 }  // namespace zarn::rules

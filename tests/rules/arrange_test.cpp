@@ -47,8 +47,8 @@ int tilesReadAsGroups(const net::Rack& rack, WireTile indicator) {
     const table::CheckRack check = table::checkRackFromWire(rack, indicator);
     int grouped = 0;
     for (int s = 0; s < net::kRackSlots; ++s) {
-        const bool startsSegment = rack[static_cast<std::size_t>(s)] &&
-                                   (s % 15 == 0 || !rack[static_cast<std::size_t>(s - 1)]);
+        const bool startsSegment =
+            rack[static_cast<std::size_t>(s)] && (s % 15 == 0 || !rack[static_cast<std::size_t>(s - 1)]);
         if (!startsSegment) {
             continue;
         }
@@ -99,7 +99,12 @@ TEST(Arrange, LaysOutTheMostTilesInGroupsOrPairs) {
          groups,
          14,
          false},
-        {"nothing groups", "011 022 033 044 052 073 084 091 102 113 124 131 104 064", {5, 1}, groups, 0, false},
+        {"nothing groups",
+         "011 022 033 044 052 073 084 091 102 113 124 131 104 064",
+         {5, 1},
+         groups,
+         0,
+         false},
         {"fifteen tiles that finish: the okey is the one left for the centre",
          "011 021 031 012 022 032 042 073 083 093 103 114 124 134 061",
          {5, 1},
@@ -112,16 +117,24 @@ TEST(Arrange, LaysOutTheMostTilesInGroupsOrPairs) {
          groups,
          14,
          true},
-        {"seven pairs and one more", "011 011 022 022 033 033 044 044 052 052 063 063 074 074 081", {5, 1},
-         pairs, 14, true},
+        {"seven pairs and one more",
+         "011 011 022 022 033 033 044 044 052 052 063 063 074 074 081",
+         {5, 1},
+         pairs,
+         14,
+         true},
         {"an okey pairs a single; the other okey finishes",
          "011 011 022 022 033 033 044 044 052 052 063 063 074 061 061",
          {5, 1},
          pairs,
          14,
          true},
-        {"pairs short of a finish", "011 011 022 022 033 044 052 063 074 081 092 103 114 121", {5, 1}, pairs,
-         4, false},
+        {"pairs short of a finish",
+         "011 011 022 022 033 044 052 063 074 081 092 103 114 121",
+         {5, 1},
+         pairs,
+         4,
+         false},
         {"two okeys pair each other", "011 011 061 061", {5, 1}, pairs, 4, false},
     };
     for (const Case& c : cases) {
