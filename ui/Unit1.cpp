@@ -875,6 +875,8 @@ void Form1::boardMouse(QEvent* e) {
     const auto button = mouse->button() == Qt::LeftButton    ? table::TableLogic::MouseButton::Left
                         : mouse->button() == Qt::RightButton ? table::TableLogic::MouseButton::Right
                                                              : table::TableLogic::MouseButton::Other;
+    // A press ends a slide under way, so the tile under the pointer is the one at its place.
+    slide_->finish();
     // Only a press on a tile picture is a tile press; the centre pile's top picture draws.
     const bool onTile = std::any_of(TilePictures.begin(), TilePictures.end(), [&](QLabel* t) {
         return t != nullptr && t->isVisible() && t->geometry().contains(p);

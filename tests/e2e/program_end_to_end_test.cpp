@@ -45,6 +45,7 @@
 #include "assets/Assets.h"
 #include "lobby/PasswordDigest.h"
 #include "server/BotBrain.h"
+#include "rules/Arrange.h"
 #include "rules/Faces.h"
 #include "rules/Solver.h"
 #include "table/BoardGeometry.h"
@@ -661,6 +662,10 @@ private:
             p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Sıra sizde: ")));
     }
 
+    int finishNotices() const {
+        return static_cast<int>(p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Eliniz bitiyor")));
+    }
+
     // ----- one hand by mouse ------------------------------------------------------------------
     void playHand() {
         ui::Form1& table = p_.table();
@@ -729,8 +734,26 @@ private:
         if (state.TurnPhase != 1 || hand.total() != 15) {
             return;
         }
+        if (seriDizAtDiscard_ != discards_) {
+            // Every turn starts with "Seri Diz": the rack in groups, in one click.
+            seriDizAtDiscard_ = discards_;
+            finishNoticesBefore_ = finishNotices();
+            click(table.ArrangeGroupsButton);
+            done.insert("arranged with Seri Diz");
+            return;
+        }
         if (const std::optional<rules::FinishPlan> plan =
                 rules::findFinish(hand, indicator, state.DoublesChosen)) {
+            if (finishNotices() > finishNoticesBefore_ && !seriDizFinishTried_) {
+                // "Seri Diz" laid the finish out: the tile at the end of the upper row goes on the centre.
+                seriDizFinishTried_ = true;
+                dragOnBoard(centreOf(rules::kFinishingSlot), centreOf(pos::kCentre));
+                done.insert("finished the hand");
+                done.insert("finished from Seri Diz's layout");
+                finishedItself = true;
+                expect("finishing from Seri Diz's layout", [this] { return w_.finishes > finishesAtStart_; });
+                return;
+            }
             finishWith(*plan);
             return;
         }
@@ -1004,6 +1027,9 @@ private:
     int discards_ = 0;
     int dealsSeen_ = 0;
     bool rearrangedThisHand_ = false;
+    int seriDizAtDiscard_ = -1;  // the discard count at the last "Seri Diz"
+    int finishNoticesBefore_ = 0;
+    bool seriDizFinishTried_ = false;
     std::string smileyCode_;
     std::size_t chatLinesBefore_ = 0;
     std::size_t votesBefore_ = 0;
@@ -1064,6 +1090,7 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
                                       "saw the connection cut",
                                       "came back to the hand",
                                       "rearranged the rack",
+                                      "arranged with Seri Diz",
                                       "hand finished",
                                       "chat echoed with smiley",
                                       "character chosen",
@@ -1078,8 +1105,10 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
         // Someone finished the hand: the player itself, or another whose rack the player saw.
         EXPECT_TRUE(player.finishedItself || player.done.count("saw another player's finish"));
         EXPECT_TRUE(watcher.rejected.empty()) << watcher.rejected.front();
-        std::printf("[ scenario ] %s finished the hand; %d deal(s) seen\n",
-                    player.finishedItself ? "the player" : "another player", watcher.deals);
+        std::printf("[ scenario ] %s finished the hand%s; %d deal(s) seen\n",
+                    player.finishedItself ? "the player" : "another player",
+                    player.done.count("finished from Seri Diz's layout") ? " from Seri Diz's layout" : "",
+                    watcher.deals);
     }
     EXPECT_TRUE(server.running());
     EXPECT_TRUE(shortClock.running());

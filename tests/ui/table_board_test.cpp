@@ -465,7 +465,11 @@ TEST_F(TableBoardTest, SeriDizLaysTheRackOutInGroupsAndLeavesTheFinishingTileRea
         QStringLiteral("Eliniz bitiyor: üst sıranın sağ ucundaki taşı ortaya bırakın.")));
     EXPECT_EQ(transport.takeWritten(), "") << "arranging is the player's own business";
 
-    // The tile left at the end of the upper row finishes the hand from there.
+    // Pairs, then groups again, and at once, while the tiles still slide, the tile at the end of
+    // the upper row is taken to the centre: the press finds it at its new place and it finishes.
+    QTest::mouseClick(form.ArrangePairsButton, Qt::LeftButton);
+    QTest::mouseClick(form.ArrangeGroupsButton, Qt::LeftButton);
+    ASSERT_NE(rackShown(form), arranged) << "still sliding";
     windowDrag(slot(14), centreOf(TilePosition::kCentre));
     EXPECT_EQ(transport.takeWritten(),
               "p 131 4 012022032_052062072_094104114124__131071072073074___________ 14\n");
