@@ -51,6 +51,7 @@
 #include "table/BoardGeometry.h"
 #include "table/TableLogic.h"
 #include "ui/ChatPanel.h"
+#include "ui/TileSlide.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -621,7 +622,8 @@ private:
             fail("the rack does not show the hand: " + std::to_string(shown) + " tiles");
             return;
         }
-        if (table.Label3->text() != QString::number(state.CentreCount) || state.CentreCount >= 48) {
+        // 48 is right when nobody has drawn from the centre since the deal (every player took a discard).
+        if (table.Label3->text() != QString::number(state.CentreCount) || state.CentreCount > 48) {
             fail("the centre count is not the hand's: " + table.Label3->text().toStdString());
             return;
         }
@@ -662,6 +664,9 @@ private:
             p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Sıra sizde: ")));
     }
 
+    static net::WireTile okeyOf(net::WireTile indicator) {
+        return {indicator.value == 13 ? 1 : indicator.value + 1, indicator.colour};
+    }
     int finishNotices() const {
         return static_cast<int>(p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Eliniz bitiyor")));
     }
@@ -679,6 +684,7 @@ private:
         }
         if (w_.finishes > finishesAtStart_ && w_.scoreUpdates > scoresAtStart_) {
             done.insert("hand finished");
+            shot("hand-end", &table);
             next(Step::PickSmiley);
             return;
         }
@@ -742,6 +748,12 @@ private:
             done.insert("arranged with Seri Diz");
             return;
         }
+        if (!tableShotWithOkey_ && hand.contains(okeyOf(indicator))) {
+            // The board in the player's turn with an okey on the arranged rack: its mark, the okey's
+            // name and the turn clock all show.
+            tableShotWithOkey_ = true;
+            shot("table", &p_.table());
+        }
         if (const std::optional<rules::FinishPlan> plan =
                 rules::findFinish(hand, indicator, state.DoublesChosen)) {
             if (finishNotices() > finishNoticesBefore_ && !seriDizFinishTried_) {
@@ -773,7 +785,7 @@ private:
             }
         }
         // Discard the least useful tile onto the own pile.
-        const net::WireTile okey{indicator.value == 13 ? 1 : indicator.value + 1, indicator.colour};
+        const net::WireTile okey = okeyOf(indicator);
         const net::WireTile throwAway = server::BotBrain::leastUseful(hand, okey, state.DoublesChosen);
         for (int s = 0; s < pos::kSlotCount; ++s) {
             const int record = tiles.TileAtSlot(s);
@@ -781,7 +793,7 @@ private:
                 dragOnBoard(centreOf(s), centreOf(pos::kOwnPile));
                 done.insert("discarded");
                 expect("discarding", [this] { return p_.table().state().TurnSeat != 1; });
-                if (++discards_ == 3) {
+                if (++discards_ == 3 && !tableShotWithOkey_) {
                     shot("table", &p_.table());
                 }
                 return;
@@ -987,6 +999,7 @@ private:
         if (screenshots_.isEmpty()) {
             return;
         }
+        QTest::qWait(ui::TileSlide::kDurationMs + 60);  // tiles that slide are at rest in the picture
         for (QWidget* w : {window, onTop}) {
             if (w != nullptr && w->windowHandle() != nullptr) {
                 (void)QTest::qWaitForWindowExposed(w->windowHandle(), 3000);
@@ -1027,6 +1040,7 @@ private:
     int discards_ = 0;
     int dealsSeen_ = 0;
     bool rearrangedThisHand_ = false;
+    bool tableShotWithOkey_ = false;
     int seriDizAtDiscard_ = -1;  // the discard count at the last "Seri Diz"
     int finishNoticesBefore_ = 0;
     bool seriDizFinishTried_ = false;
