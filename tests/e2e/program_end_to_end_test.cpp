@@ -745,12 +745,16 @@ private:
             seriDizAtDiscard_ = discards_;
             finishNoticesBefore_ = finishNotices();
             click(table.ArrangeGroupsButton);
+            seriDizClock_.start();
             done.insert("arranged with Seri Diz");
             return;
         }
-        if (!tableShotWithOkey_ && hand.contains(okeyOf(indicator))) {
+        if (!tableShotWithOkey_ && !screenshots_.isEmpty() && hand.contains(okeyOf(indicator))) {
             // The board in the player's turn with an okey on the arranged rack: its mark, the okey's
-            // name and the turn clock all show.
+            // name and the turn clock all show, once the tiles have come to rest.
+            if (seriDizClock_.elapsed() < ui::TileSlide::kDurationMs + 60) {
+                return;
+            }
             tableShotWithOkey_ = true;
             shot("table", &p_.table());
         }
@@ -999,7 +1003,6 @@ private:
         if (screenshots_.isEmpty()) {
             return;
         }
-        QTest::qWait(ui::TileSlide::kDurationMs + 60);  // tiles that slide are at rest in the picture
         for (QWidget* w : {window, onTop}) {
             if (w != nullptr && w->windowHandle() != nullptr) {
                 (void)QTest::qWaitForWindowExposed(w->windowHandle(), 3000);
@@ -1041,6 +1044,7 @@ private:
     int dealsSeen_ = 0;
     bool rearrangedThisHand_ = false;
     bool tableShotWithOkey_ = false;
+    QElapsedTimer seriDizClock_;
     int seriDizAtDiscard_ = -1;  // the discard count at the last "Seri Diz"
     int finishNoticesBefore_ = 0;
     bool seriDizFinishTried_ = false;
