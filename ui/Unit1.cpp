@@ -69,6 +69,10 @@ Form1::Form1(app::Session& session) : session_(session), table_(session.table())
     connect(Button2, &QPushButton::clicked, this, [&table] { table.Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [&table] { table.Button3Click(); });
     connect(Button6, &QPushButton::clicked, this, [&table] { table.Button6Click(); });
+    connect(ArrangeGroupsButton, &QPushButton::clicked, this,
+            [this] { arrangeRack(rules::ArrangeKind::Groups); });
+    connect(ArrangePairsButton, &QPushButton::clicked, this,
+            [this] { arrangeRack(rules::ArrangeKind::Pairs); });
     connect(BitBtn1, &QPushButton::clicked, this, &Form1::voteWindowWanted);
     renderBoard();
 

@@ -31,6 +31,7 @@ class ChatPanel;
 class TurnClock;
 class HandEndPanel;
 class HowToPlay;
+class TileSlide;
 class ScoreSheet;
 
 class Form1 final : public QWidget, private app::SessionObserver {
@@ -76,6 +77,9 @@ public:
     QWidget* Board = nullptr;
     QLabel* ShockwaveFlash1 = nullptr;  // the banner strip: a static picture
     QPushButton* Button1 = nullptr;     // "Başlat"
+    // "Seri Diz" and "Çift Diz": the rack laid out by groups or by pairs, in one click.
+    QPushButton* ArrangeGroupsButton = nullptr;
+    QPushButton* ArrangePairsButton = nullptr;
     QPushButton* Button2 = nullptr;     // "Kalk"
     QPushButton* Button3 = nullptr;     // "Çifte Git"
     QPushButton* Button6 = nullptr;     // "Göster"
@@ -151,6 +155,7 @@ private:
     void chatFocusWanted() override;
 
     void buildBoard();
+    void arrangeRack(rules::ArrangeKind kind);
     void boardMouse(QEvent* e);
     bool boardToolTip(QEvent* e);
     void fitBoard();
@@ -160,6 +165,7 @@ private:
     app::Session& session_;
     const table::TableLogic& table_;
     std::array<std::uint64_t, 106> renderedRaise_{};
+    TileSlide* slide_ = nullptr;
     QGraphicsScene* scene_ = nullptr;
     QGraphicsProxyWidget* boardItem_ = nullptr;
     double zoom_ = 1.0;
