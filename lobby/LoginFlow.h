@@ -27,12 +27,12 @@ static_assert(kRememberedPasswordPlaceholder.size() == 25);
 /// StartToken: four bytes the login reply gives; every start advances them (table/TableLogic).
 using StartToken = std::array<std::uint8_t, 4>;
 
-/// What the flow needs from the window around it.
+/// What the flow needs from the session around it.
 struct LoginView {
     std::function<void(bool enabled)> setControlsEnabled;  // SetLoginControlsEnabled
     std::function<bool()> rememberTicked;                  // "Beni hatırla", read on success
     std::function<void(const std::string& host, std::uint16_t port)> openConnection;
-    /// Success: the normalized user name; the window sets the caption and closes.
+    /// Success: the normalized user name; the login window closes and the caption names the user.
     std::function<void(const std::string& name)> loggedIn;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
-// The table window's game logic, without widgets: sitting down and standing up, the seats and
-// turns, the server's game messages, the board's labels, doubles and rack showing, and (in
-// RackHandling.cpp) what the user does with tiles. The widget layer renders `board()` and the
-// tile set after every operation and passes mouse events in at board coordinates.
+// The table's game logic, without widgets: sitting down and standing up, the seats and turns,
+// the server's game messages (the tile moves in TileMoves.cpp), the board's labels, doubles and
+// rack showing, and (in RackHandling.cpp) what the user does with tiles. The session owns it; the
+// table window renders `board()` and the tile set whenever the session says they changed and
+// passes mouse events in at board coordinates.
 //
 // Text kept here is Windows-1254 bytes; prompts take UTF-8.
 
@@ -59,7 +60,8 @@ struct PartnerRackModel {
     int finishingTile = kNoTile;  // the record shown on the finishing spot, if any
 };
 
-/// What the table logic needs from the window and the connection around it.
+/// What the table logic needs from the session around it: the connection, the sounds, the user list
+/// and transcript it does not own, and the windows' attention.
 class TableHost {
 public:
     virtual ~TableHost() = default;
@@ -164,7 +166,7 @@ public:
     /// Whether the rack holds tiles to arrange now (a hand is dealt, nothing is being dragged).
     bool CanArrange() const;
 
-    // Operations other parts of the window use
+    // Operations other parts of the session use
     void ShowTurn(int relativeSeat);
     void ShowScores();
     /// EndGame: the game is over; `notice` (Windows-1254) goes into the transcript.

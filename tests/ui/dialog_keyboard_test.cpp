@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "lobby/WindowFixture.h"
+#include "ui/WindowFixture.h"
 #include "ui/Unit3.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "WindowFixture.h"
+#include "ui/WindowFixture.h"
 #include "lobby/PasswordDigest.h"
 #include "support/FakeKeychain.h"
 #include "support/Wait.h"

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "WindowFixture.h"
+#include "ui/WindowFixture.h"
 #include "support/Wait.h"
 #include "ui/QtPorts.h"
 #include "ui/Unit3.h"
