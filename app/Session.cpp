@@ -68,14 +68,16 @@ namespace {
 
 // The points field as a number, blanks around it allowed; 0 when it is not one.
 int pointsNumber(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    };
     while (!text.empty() && blank(text.front())) {
         text.remove_prefix(1);
     }
     while (!text.empty() && blank(text.back())) {
         text.remove_suffix(1);
     }
-    if (text.size() > 1 && text.front() == '+') {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
         text.remove_prefix(1);
     }
     int value = 0;

@@ -1,6 +1,5 @@
 #include "ui/Unit2.h"
 
-#include <QApplication>
 #include <QBitmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
