@@ -99,12 +99,12 @@ Session::Session(SessionPorts ports) : ports_(std::move(ports)), dispatcher_(han
     input_ = std::make_unique<chat::ChatInput>(*inputHost_, ports_.prompts, *transcript_);
 
     table::TableHost& tableHost = *this;
-    table_ = std::make_unique<table::TableLogic>(tableHost, ports_.prompts, *transcript_, ports_.clock);
-    table_->setOwnUserName([this] { return ownUserName_; });
-    table_->setStartToken(startToken_, ports_.settings.tokenAddends());
-    table_->setCharacterNumber([this] { return ports_.settings.characterNumber(); });
-    table_->setTurnTimes(static_cast<std::uint32_t>(ports_.settings.turnSeconds()) * 1000,
-                         static_cast<std::uint32_t>(ports_.settings.firstTurnExtraSeconds()) * 1000);
+    table::TableTerms terms;
+    terms.tokenAddends = ports_.settings.tokenAddends();
+    terms.turnMs = static_cast<std::uint32_t>(ports_.settings.turnSeconds()) * 1000;
+    terms.firstTurnExtraMs = static_cast<std::uint32_t>(ports_.settings.firstTurnExtraSeconds()) * 1000;
+    table_ =
+        std::make_unique<table::TableLogic>(tableHost, ports_.prompts, *transcript_, ports_.clock, terms);
 
     lobby::LoginView loginView;
     loginView.setControlsEnabled = [this](bool enabled) {

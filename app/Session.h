@@ -251,6 +251,11 @@ private:
     void boardChanged() override;
     void clearSeatPicture(int relativeSeat) override;
 
+    std::string ownName() const override { return ownUserName_; }
+    int characterNumber() const override { return ports_.settings.characterNumber(); }
+    std::array<std::uint8_t, 4> startToken() const override { return startToken_; }
+    void setStartToken(const std::array<std::uint8_t, 4>& token) override { startToken_ = token; }
+
     // SeatPictureHost
     void showSeatPicture(int relativeSeat, int character) override;
     std::string seatName(int relativeSeat) const override;

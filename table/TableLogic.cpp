@@ -33,11 +33,12 @@ RatingColour ratingColour(int rating) {
 }
 
 TableLogic::TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript,
-                       const net::Clock& clock)
+                       const net::Clock& clock, TableTerms terms)
     : host_(host),
       prompts_(prompts),
       transcript_(transcript),
       clock_(clock),
+      terms_(terms),
       geometry_(BoardGeometry::layout()) {
     state_.TurnPhase = 0;
 }
@@ -71,7 +72,8 @@ void TableLogic::ShowTurn(int r) {
         // The clock starts with the turn; each player's first turn of a hand is longer.
         bool& hadFirst = hadFirstTurn_[static_cast<std::size_t>(r - 1)];
         board_.turnStartedMs = clock_.nowMs();
-        board_.turnDeadlineMs = board_.turnStartedMs + turnMs_ + (hadFirst ? 0 : firstTurnExtraMs_);
+        board_.turnDeadlineMs =
+            board_.turnStartedMs + terms_.turnMs + (hadFirst ? 0 : terms_.firstTurnExtraMs);
         hadFirst = true;
     }
     if (r == 1) {
@@ -99,18 +101,17 @@ void TableLogic::ShowScores() {
 void TableLogic::Button1Click() {
     state_.GameState = -1;
     state_.PendingDeal.clear();
-    const int character = characterNumber_ ? characterNumber_() : 21;
+    const int character = host_.characterNumber();
     std::array<std::uint8_t, 4> token{};
-    if (startToken_ != nullptr) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            token[i] = static_cast<std::uint8_t>((*startToken_)[i] + addends_[i]);
-        }
+    const std::array<std::uint8_t, 4> last = host_.startToken();
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        token[i] = static_cast<std::uint8_t>(last[i] + terms_.tokenAddends[i]);
     }
     // The server expects each start's token one step on from the last one it saw: the token
     // advances only when this start really went out.
     const auto line = net::startCommand(character, token);
-    if (line && host_.sendCommand(*line) && startToken_ != nullptr) {
-        *startToken_ = token;
+    if (line && host_.sendCommand(*line)) {
+        host_.setStartToken(token);
     }
 }
 
@@ -188,7 +189,7 @@ void TableLogic::onGameStart(const net::GameStart& m) {
 
 void TableLogic::onUserLeft(const net::UserLeft& m) {
     const std::string& name = m.name;
-    if (name.empty() || name == "0" || name == "1" || (ownName_ && name == ownName_())) {
+    if (name.empty() || name == "0" || name == "1" || name == host_.ownName()) {
         return;
     }
     transcript_.AddNotice(name + text::wire(" masadan ayrıldı."), chat::kHeading);

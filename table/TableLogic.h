@@ -85,27 +85,28 @@ public:
     virtual void boardChanged() = 0;
     /// Empties the character picture beside a relative seat (1..4): its player left.
     virtual void clearSeatPicture(int /*relativeSeat*/) {}
+    /// OwnUserName (Windows-1254): a player leaving under this name is the user, not another.
+    virtual std::string ownName() const = 0;
+    /// The character a start announces: the setting "a".
+    virtual int characterNumber() const = 0;
+    /// StartToken: the four bytes the login gave, kept by the session. Each start that goes out
+    /// sends it one step on and keeps the new value.
+    virtual std::array<std::uint8_t, 4> startToken() const = 0;
+    virtual void setStartToken(const std::array<std::uint8_t, 4>& token) = 0;
+};
+
+/// What the server and the program settle for the whole run: the per-byte addends that advance
+/// StartToken, the server's turn length and the extra time of each player's first turn of a hand.
+struct TableTerms {
+    std::array<std::uint8_t, 4> tokenAddends{};
+    std::uint32_t turnMs = 90'000;
+    std::uint32_t firstTurnExtraMs = 30'000;
 };
 
 class TableLogic final : public net::MessageHandler {
 public:
     TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript,
-               const net::Clock& clock);
-
-    // Where the connection and login put their values.
-    void setOwnUserName(std::function<std::string()> ownName) { ownName_ = std::move(ownName); }
-    /// StartToken, owned by the session: each start sends it advanced by `addends` and keeps the
-    /// advanced value once the start went out.
-    void setStartToken(std::array<std::uint8_t, 4>& token, std::array<std::uint8_t, 4> addends) {
-        startToken_ = &token;
-        addends_ = addends;
-    }
-    void setCharacterNumber(std::function<int()> number) { characterNumber_ = std::move(number); }
-    /// The server's turn length and the extra time of each player's first turn of a hand.
-    void setTurnTimes(std::uint32_t turnMs, std::uint32_t firstTurnExtraMs) {
-        turnMs_ = turnMs;
-        firstTurnExtraMs_ = firstTurnExtraMs;
-    }
+               const net::Clock& clock, TableTerms terms = {});
 
     // The state, read-only: it changes through the operations and the received lines.
     const TableState& state() const { return state_; }
@@ -221,12 +222,7 @@ private:
     app::PromptPort& prompts_;
     chat::TranscriptPort& transcript_;
     const net::Clock& clock_;
-    std::function<std::string()> ownName_;
-    std::function<int()> characterNumber_;
-    std::array<std::uint8_t, 4>* startToken_ = nullptr;
-    std::array<std::uint8_t, 4> addends_{};
-    std::uint32_t turnMs_ = 90'000;
-    std::uint32_t firstTurnExtraMs_ = 30'000;
+    const TableTerms terms_;
     std::array<bool, 4> hadFirstTurn_{};  // by relative seat, in the running hand
 
     TableState state_;
