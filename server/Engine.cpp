@@ -1215,7 +1215,7 @@ ConnId Engine::createBot(Table& t) {
     bot->stage = Connection::Stage::In;
     bot->name = std::string(kBotPrefix) + std::to_string(++botCounter_);
     bot->character = static_cast<int>(rng_() % kCharacterCount);
-    bot->brain = std::make_unique<BotBrain>(rng_());
+    bot->brain = std::make_unique<BotBrain>();
     Connection& c = *bot;
     connections_[id] = std::move(bot);
     joinTable(c, t);
