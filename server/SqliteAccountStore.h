@@ -21,7 +21,8 @@ class SqliteAccountStore final : public AccountStore {
 public:
     /// Opens (and creates) the database; ":memory:" for a throw-away one. nullptr with `error` set
     /// when it cannot be opened.
-    static std::unique_ptr<SqliteAccountStore> open(const std::string& path, bool fullSync, std::string* error);
+    static std::unique_ptr<SqliteAccountStore> open(const std::string& path, bool fullSync,
+                                                    std::string* error);
     ~SqliteAccountStore() override;
     SqliteAccountStore(const SqliteAccountStore&) = delete;
     SqliteAccountStore& operator=(const SqliteAccountStore&) = delete;

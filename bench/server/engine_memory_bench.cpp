@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "server/BotBrain.h"
 #include "server/Engine.h"
 #include "server/SqliteAccountStore.h"
 

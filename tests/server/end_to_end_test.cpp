@@ -10,6 +10,7 @@
 #include "net/Channel.h"
 #include "net/Dispatcher.h"
 #include "net/QtTransport.h"
+#include "server/BotBrain.h"
 #include "server/NetworkServer.h"
 #include "server/SqliteAccountStore.h"
 

@@ -32,9 +32,8 @@ TEST(Shuffle, TheGeneratorsStreamIsTheOneTheStandardFixes) {
 
 TEST(Shuffle, UniformDrawsStayInRangeAndDiscardTheIncompleteTopBlock) {
     const std::uint64_t top = ~std::uint64_t{0};
-    for (const std::uint64_t bound :
-         {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{55}, std::uint64_t{106},
-          (std::uint64_t{1} << 63) + 1, top - 1, top}) {
+    for (const std::uint64_t bound : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{55},
+                                      std::uint64_t{106}, (std::uint64_t{1} << 63) + 1, top - 1, top}) {
         // The same rule worked out on a second generator with the same seed: outputs at or above
         // 2^64 - (2^64 mod bound) are skipped, the first other one is taken modulo the bound.
         std::mt19937_64 rng(7);
@@ -107,9 +106,10 @@ TEST(Shuffle, KnownDealForAFixedSeed) {
     EXPECT_EQ(net::formatTileCode(game.indicator()), "024");
     EXPECT_EQ(codes(game.rack(0).tiles(), 15), "011 012 021 033 073 081 091 101 102 111 113 114 132 134 134");
     EXPECT_EQ(codes(game.rack(1).tiles(), 14), "012 032 032 044 053 062 063 073 074 082 083 092 104 000");
-    EXPECT_EQ(codes(game.centre(), 48),
-              "124 104 121 034 041 071 132 112 113 094 044 131 013 084 013 122 061 094 021 123 054 121 041 114 "
-              "092 033 133 061 122 022 082 071 103 093 042 042 051 051 081 063 111 000 103 014 052 072 101 043");
+    EXPECT_EQ(
+        codes(game.centre(), 48),
+        "124 104 121 034 041 071 132 112 113 094 044 131 013 084 013 122 061 094 021 123 054 121 041 114 "
+        "092 033 133 061 122 022 082 071 103 093 042 042 051 051 081 063 111 000 103 014 052 072 101 043");
 }
 
 }  // namespace

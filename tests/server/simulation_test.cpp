@@ -10,6 +10,7 @@
 #include <random>
 
 #include "EngineHarness.h"
+#include "server/BotBrain.h"
 #include "rules/Solver.h"
 
 namespace zarn::server {
