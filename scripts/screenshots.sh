@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the program as a player sees it: the login window, the lobby, a table in the middle
-# of a hand, the partner rack window (another player's winning rack), the smiley and character
-# pickers and the vote window. The end-to-end scenario plays against the real server on loopback
+# of a hand (the rack arranged with "Seri Diz", an okey marked on it when the deal gives one, the
+# turn clock running), the partner rack window (another player's winning rack), the end of the hand
+# told beside the board, the smiley and character pickers and the vote window. The end-to-end scenario plays against the real server on loopback
 # under a private Xvfb display and saves each window as it reaches it.
 # Usage: scripts/screenshots.sh [OUTPUT_DIR]   (default docs/screenshots)
 set -euo pipefail
@@ -31,9 +32,10 @@ xvfb_pid=$!
 read -r -t 10 display <&4 || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 exec 4<&-
 
-wanted=(login lobby table partner-rack smiley-picker character-picker vote)
+wanted=(login lobby table partner-rack hand-end smiley-picker character-picker vote)
 mkdir -p "$out"
 # The partner rack window only comes up when a bot wins the hand, so a few deals are tried.
+# (A deal without an okey in the player's hand shows the table at the third discard instead.)
 for seed in 1 2 3 4 5 6 7 8; do
   rm -f "$work"/*.png
   if DISPLAY=":$display" QT_QPA_PLATFORM=xcb ZARN_SCREENSHOT_DIR="$work" ZARN_E2E_SEED="$seed" \

@@ -1,5 +1,8 @@
 // What the user does with tiles: picking up, dragging, dropping (rearranging, taking the left
 // discard, discarding, finishing, showing the indicator) and drawing from the centre pile.
+#include <algorithm>
+#include <vector>
+
 #include "net/Cp1254.h"
 #include "rules/HandEvaluation.h"
 #include "table/TableLogic.h"
@@ -204,6 +207,71 @@ void TableLogic::Image1MouseUp(Point at) {
     draggedTile_ = kNoTile;
     dragAt_.reset();
     changed();
+}
+
+bool TableLogic::CanArrange() const {
+    if (draggedTile_ != kNoTile || draggingPile_ || finishingTile_ != kNoTile ||
+        tiles_.IndicatorIndex == kNoTile) {
+        return false;
+    }
+    for (int slot = 0; slot < TilePosition::kSlotCount; ++slot) {
+        if (tiles_.TileAtSlot(slot) != kNoTile) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TableLogic::ArrangeRack(rules::ArrangeKind kind) {
+    if (!CanArrange()) {
+        return false;
+    }
+    std::vector<int> records;
+    std::vector<net::WireTile> faces;
+    for (int i = 0; i < kTileCount; ++i) {
+        if (TilePosition::isRackSlot(tiles_[i].Position)) {
+            records.push_back(i);
+            faces.push_back(tiles_.wireTileOf(i));
+        }
+    }
+    const rules::Arrangement layout =
+        rules::arrangeRack(faces, tiles_.wireTileOf(tiles_.IndicatorIndex), kind);
+    // Each slot of the layout takes a record with that face; of two equal tiles, the one that lies
+    // there already stays, so as few pictures as possible move.
+    std::vector<bool> placed(records.size(), false);
+    std::vector<std::pair<int, int>> moves;  // record, slot
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int slot = 0; slot < TilePosition::kSlotCount; ++slot) {
+            const auto& face = layout.rack[static_cast<std::size_t>(slot)];
+            const bool slotTaken = std::any_of(moves.begin(), moves.end(),
+                                               [slot](const auto& m) { return m.second == slot; });
+            if (!face || slotTaken) {
+                continue;
+            }
+            for (std::size_t k = 0; k < records.size(); ++k) {
+                if (!placed[k] && faces[k] == *face && (pass == 1 || tiles_[records[k]].Position == slot)) {
+                    placed[k] = true;
+                    moves.emplace_back(records[k], slot);
+                    break;
+                }
+            }
+        }
+    }
+    if (moves.size() != records.size()) {
+        return false;  // the layout lost a tile: keep the rack as it is
+    }
+    for (const auto& [record, slot] : moves) {
+        if (tiles_[record].Position != slot) {
+            PlaceTile(record, slot);
+        }
+    }
+    const bool mayFinish = state_.TurnSeat == 1 && state_.TurnPhase == 1 && !state_.DrawPending &&
+                           (kind == rules::ArrangeKind::Pairs || !state_.DoublesChosen);
+    if (layout.finishing && mayFinish) {
+        notice("* Eliniz bitiyor: üst sıranın sağ ucundaki taşı ortaya bırakın. *");
+    }
+    changed();
+    return true;
 }
 
 void TableLogic::Image12MouseDown(MouseButton button) {

@@ -21,6 +21,7 @@
 #include "table/BoardGeometry.h"
 #include "table/HandLog.h"
 #include "table/TableState.h"
+#include "rules/Arrange.h"
 #include "rules/Tiles.h"
 
 namespace zarn::table {
@@ -156,6 +157,12 @@ public:
         bool operator==(const DropTargets&) const = default;
     };
     DropTargets dropTargets();
+    /// "Seri Diz" and "Çift Diz": lays the user's rack out anew, by groups or by pairs, and tells
+    /// the user when the layout finishes the hand. Nothing is sent: the order of the rack is the
+    /// user's own business. False (and nothing changes) when there is nothing to arrange.
+    bool ArrangeRack(rules::ArrangeKind kind);
+    /// Whether the rack holds tiles to arrange now (a hand is dealt, nothing is being dragged).
+    bool CanArrange() const;
 
     // Operations other parts of the window use
     void ShowTurn(int relativeSeat);

@@ -16,6 +16,7 @@
 #include "ui/ChatPanel.h"
 #include "ui/HandEndPanel.h"
 #include "ui/HowToPlay.h"
+#include "ui/TileSlide.h"
 #include "ui/TurnClock.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -99,6 +100,10 @@ Form1::Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::Sound
     connect(Button2, &QPushButton::clicked, this, [this] { table_->Button2Click(); });
     connect(Button3, &QPushButton::clicked, this, [this] { table_->Button3Click(); });
     connect(Button6, &QPushButton::clicked, this, [this] { table_->Button6Click(); });
+    connect(ArrangeGroupsButton, &QPushButton::clicked, this,
+            [this] { arrangeRack(rules::ArrangeKind::Groups); });
+    connect(ArrangePairsButton, &QPushButton::clicked, this,
+            [this] { arrangeRack(rules::ArrangeKind::Pairs); });
     renderBoard();
 
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -248,6 +253,15 @@ void Form1::buildBoard() {
         "Bu tuş eşli oyunda masada gerekli izin verilmişse ıstakanızı eşinize göstermenize yarar."));
     Button3 = makeButton(Board, QStringLiteral("Button3"), QStringLiteral("Çifte Git"), {784, 448, 67, 25});
     Button1 = makeButton(Board, QStringLiteral("Button1"), QStringLiteral("Başlat"), {784, 496, 65, 25});
+    ArrangeGroupsButton = makeButton(Board, QStringLiteral("ArrangeGroupsButton"), QStringLiteral("Seri Diz"),
+                                     {872, 400, 80, 25});
+    ArrangeGroupsButton->setToolTip(
+        QStringLiteral("Istakanızı perlere göre dizer: seriler ve aynı sayılar bir "
+                       "arada, kalan taşlar en sağda."));
+    ArrangePairsButton = makeButton(Board, QStringLiteral("ArrangePairsButton"), QStringLiteral("Çift Diz"),
+                                    {872, 448, 80, 25});
+    ArrangePairsButton->setToolTip(QStringLiteral("Istakanızı çiftlere göre dizer: her çift alt alta."));
+    slide_ = new TileSlide(this);
 
     Label1 = makeLabel(Board, QStringLiteral("Label1"), QStringLiteral("Masa Adı:"), {8, 40});
     Label2 = makeLabel(Board, QStringLiteral("Label2"), QString(), {112, 40});
@@ -619,7 +633,26 @@ const QPixmap& tilePicture(int picture, qreal devicePixelRatio) {
     return s;
 }
 
+void Form1::arrangeRack(rules::ArrangeKind kind) {
+    if (!boardReady_ || !table_->CanArrange()) {
+        return;
+    }
+    slide_->finish();
+    std::vector<TileSlide::Move> moves;
+    for (int i = 0; i < table::kTileCount; ++i) {
+        if (table::TilePosition::isRackSlot(table_->tiles()[i].Position)) {
+            QLabel* picture = TilePictures[static_cast<std::size_t>(i)];
+            moves.push_back({picture, picture->pos()});
+        }
+    }
+    if (table_->ArrangeRack(kind)) {
+        slide_->start(moves);
+    }
+}
+
 void Form1::renderBoard() {
+    // A slide under way ends first: the board puts every picture where it belongs now.
+    slide_->finish();
     const table::BoardLabels& b = table_->board();
     for (std::size_t r = 0; r < 4; ++r) {
         setText(NameLabels[r], b.names[r]);
@@ -632,6 +665,9 @@ void Form1::renderBoard() {
     setText(Label3, b.centreCount);
     OkeyLabel->setText(app::fromWire(b.okeyName));
     Button1->setVisible(b.startVisible);
+    const bool canArrange = table_->CanArrange();
+    ArrangeGroupsButton->setEnabled(canArrange);
+    ArrangePairsButton->setEnabled(canArrange);
     updateTurnClock();
     const table::HandLog& hands = table_->hands();
     if (hands.endCount() != handEndsSeen_) {
@@ -839,6 +875,8 @@ void Form1::boardMouse(QEvent* e) {
     const auto button = mouse->button() == Qt::LeftButton    ? table::TableLogic::MouseButton::Left
                         : mouse->button() == Qt::RightButton ? table::TableLogic::MouseButton::Right
                                                              : table::TableLogic::MouseButton::Other;
+    // A press ends a slide under way, so the tile under the pointer is the one at its place.
+    slide_->finish();
     // Only a press on a tile picture is a tile press; the centre pile's top picture draws.
     const bool onTile = std::any_of(TilePictures.begin(), TilePictures.end(), [&](QLabel* t) {
         return t != nullptr && t->isVisible() && t->geometry().contains(p);

@@ -38,6 +38,7 @@ class ChatPanel;
 class TurnClock;
 class HandEndPanel;
 class HowToPlay;
+class TileSlide;
 class ScoreSheet;
 class Form2;
 class Form3;
@@ -100,6 +101,9 @@ public:
     QWidget* Board = nullptr;
     QLabel* ShockwaveFlash1 = nullptr;  // the banner strip: a static picture
     QPushButton* Button1 = nullptr;     // "Başlat"
+    // "Seri Diz" and "Çift Diz": the rack laid out by groups or by pairs, in one click.
+    QPushButton* ArrangeGroupsButton = nullptr;
+    QPushButton* ArrangePairsButton = nullptr;
     QPushButton* Button2 = nullptr;     // "Kalk"
     QPushButton* Button3 = nullptr;     // "Çifte Git"
     QPushButton* Button6 = nullptr;     // "Göster"
@@ -182,6 +186,7 @@ private:
     void clearSeatPicture(int relativeSeat) override;
 
     void buildBoard();
+    void arrangeRack(rules::ArrangeKind kind);
     void boardMouse(QEvent* e);
     bool boardToolTip(QEvent* e);
     void fitBoard();
@@ -198,6 +203,7 @@ private:
     std::unique_ptr<table::TableLogic> table_;
     std::string ownUserName_;
     std::array<std::uint64_t, 106> renderedRaise_{};
+    TileSlide* slide_ = nullptr;
     QGraphicsScene* scene_ = nullptr;
     QGraphicsProxyWidget* boardItem_ = nullptr;
     double zoom_ = 1.0;

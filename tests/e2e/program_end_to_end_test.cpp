@@ -45,11 +45,13 @@
 #include "assets/Assets.h"
 #include "lobby/PasswordDigest.h"
 #include "server/BotBrain.h"
+#include "rules/Arrange.h"
 #include "rules/Faces.h"
 #include "rules/Solver.h"
 #include "table/BoardGeometry.h"
 #include "table/TableLogic.h"
 #include "ui/ChatPanel.h"
+#include "ui/TileSlide.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
@@ -620,7 +622,8 @@ private:
             fail("the rack does not show the hand: " + std::to_string(shown) + " tiles");
             return;
         }
-        if (table.Label3->text() != QString::number(state.CentreCount) || state.CentreCount >= 48) {
+        // 48 is right when nobody has drawn from the centre since the deal (every player took a discard).
+        if (table.Label3->text() != QString::number(state.CentreCount) || state.CentreCount > 48) {
             fail("the centre count is not the hand's: " + table.Label3->text().toStdString());
             return;
         }
@@ -661,6 +664,13 @@ private:
             p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Sıra sizde: ")));
     }
 
+    static net::WireTile okeyOf(net::WireTile indicator) {
+        return {indicator.value == 13 ? 1 : indicator.value + 1, indicator.colour};
+    }
+    int finishNotices() const {
+        return static_cast<int>(p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Eliniz bitiyor")));
+    }
+
     // ----- one hand by mouse ------------------------------------------------------------------
     void playHand() {
         ui::Form1& table = p_.table();
@@ -674,6 +684,7 @@ private:
         }
         if (w_.finishes > finishesAtStart_ && w_.scoreUpdates > scoresAtStart_) {
             done.insert("hand finished");
+            shot("hand-end", &table);
             next(Step::PickSmiley);
             return;
         }
@@ -729,8 +740,36 @@ private:
         if (state.TurnPhase != 1 || hand.total() != 15) {
             return;
         }
+        if (seriDizAtDiscard_ != discards_) {
+            // Every turn starts with "Seri Diz": the rack in groups, in one click.
+            seriDizAtDiscard_ = discards_;
+            finishNoticesBefore_ = finishNotices();
+            click(table.ArrangeGroupsButton);
+            seriDizClock_.start();
+            done.insert("arranged with Seri Diz");
+            return;
+        }
+        if (!tableShotWithOkey_ && !screenshots_.isEmpty() && hand.contains(okeyOf(indicator))) {
+            // The board in the player's turn with an okey on the arranged rack: its mark, the okey's
+            // name and the turn clock all show, once the tiles have come to rest.
+            if (seriDizClock_.elapsed() < ui::TileSlide::kDurationMs + 60) {
+                return;
+            }
+            tableShotWithOkey_ = true;
+            shot("table", &p_.table());
+        }
         if (const std::optional<rules::FinishPlan> plan =
                 rules::findFinish(hand, indicator, state.DoublesChosen)) {
+            if (finishNotices() > finishNoticesBefore_ && !seriDizFinishTried_) {
+                // "Seri Diz" laid the finish out: the tile at the end of the upper row goes on the centre.
+                seriDizFinishTried_ = true;
+                dragOnBoard(centreOf(rules::kFinishingSlot), centreOf(pos::kCentre));
+                done.insert("finished the hand");
+                done.insert("finished from Seri Diz's layout");
+                finishedItself = true;
+                expect("finishing from Seri Diz's layout", [this] { return w_.finishes > finishesAtStart_; });
+                return;
+            }
             finishWith(*plan);
             return;
         }
@@ -750,7 +789,7 @@ private:
             }
         }
         // Discard the least useful tile onto the own pile.
-        const net::WireTile okey{indicator.value == 13 ? 1 : indicator.value + 1, indicator.colour};
+        const net::WireTile okey = okeyOf(indicator);
         const net::WireTile throwAway = server::BotBrain::leastUseful(hand, okey, state.DoublesChosen);
         for (int s = 0; s < pos::kSlotCount; ++s) {
             const int record = tiles.TileAtSlot(s);
@@ -758,7 +797,7 @@ private:
                 dragOnBoard(centreOf(s), centreOf(pos::kOwnPile));
                 done.insert("discarded");
                 expect("discarding", [this] { return p_.table().state().TurnSeat != 1; });
-                if (++discards_ == 3) {
+                if (++discards_ == 3 && !tableShotWithOkey_) {
                     shot("table", &p_.table());
                 }
                 return;
@@ -1004,6 +1043,11 @@ private:
     int discards_ = 0;
     int dealsSeen_ = 0;
     bool rearrangedThisHand_ = false;
+    bool tableShotWithOkey_ = false;
+    QElapsedTimer seriDizClock_;
+    int seriDizAtDiscard_ = -1;  // the discard count at the last "Seri Diz"
+    int finishNoticesBefore_ = 0;
+    bool seriDizFinishTried_ = false;
     std::string smileyCode_;
     std::size_t chatLinesBefore_ = 0;
     std::size_t votesBefore_ = 0;
@@ -1064,6 +1108,7 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
                                       "saw the connection cut",
                                       "came back to the hand",
                                       "rearranged the rack",
+                                      "arranged with Seri Diz",
                                       "hand finished",
                                       "chat echoed with smiley",
                                       "character chosen",
@@ -1078,8 +1123,10 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
         // Someone finished the hand: the player itself, or another whose rack the player saw.
         EXPECT_TRUE(player.finishedItself || player.done.count("saw another player's finish"));
         EXPECT_TRUE(watcher.rejected.empty()) << watcher.rejected.front();
-        std::printf("[ scenario ] %s finished the hand; %d deal(s) seen\n",
-                    player.finishedItself ? "the player" : "another player", watcher.deals);
+        std::printf("[ scenario ] %s finished the hand%s; %d deal(s) seen\n",
+                    player.finishedItself ? "the player" : "another player",
+                    player.done.count("finished from Seri Diz's layout") ? " from Seri Diz's layout" : "",
+                    watcher.deals);
     }
     EXPECT_TRUE(server.running());
     EXPECT_TRUE(shortClock.running());

@@ -22,6 +22,7 @@
 #include "ui/HowToPlay.h"
 #include "ui/TableWindowFixture.h"
 #include "ui/TurnClock.h"
+#include "ui/ChatPanel.h"
 #include "ui/Unit1.h"
 #include "ui/Unit6.h"
 
@@ -410,6 +411,95 @@ TEST_F(TableBoardTest, HowToPlayOpensOnceByItselfAndWithF1) {
     QApplication::setActiveWindow(&next);
     QTest::keyClick(&next, Qt::Key_F1);
     EXPECT_TRUE(next.Help->isVisible());
+}
+
+// The face a tile picture shows on the board, as its rack slot's code ("" for none).
+std::string codeShownAt(zarn::ui::Form1& form, int slot) {
+    static const auto geometry = zarn::table::BoardGeometry::layout();
+    const auto& place = geometry.places[static_cast<std::size_t>(slot)];
+    const qreal ratio = form.Board->devicePixelRatioF() * form.zoom();
+    const auto& tiles = form.table().tiles();
+    for (int i = 0; i < zarn::table::kTileCount; ++i) {
+        const QLabel* picture = form.TilePictures[static_cast<std::size_t>(i)];
+        if (!picture->isVisible() || picture->pos() != QPoint(place.left, place.top)) {
+            continue;
+        }
+        const QImage shown = picture->pixmap().toImage();
+        if (shown == zarn::ui::tilePicture(tiles.shownPicture(i), ratio).toImage() ||
+            shown == zarn::ui::markedTilePicture(tiles.shownPicture(i), ratio).toImage()) {
+            return tiles.FormatTileCode(i);
+        }
+        return "?";
+    }
+    return "";
+}
+
+std::string rackShown(zarn::ui::Form1& form) {
+    std::string rack;
+    for (int s = 0; s < TilePosition::kSlotCount; ++s) {
+        const std::string code = codeShownAt(form, s);
+        rack += (code.empty() ? std::string("___") : code) + (s == 14 ? " | " : " ");
+    }
+    return rack;
+}
+
+TEST_F(TableBoardTest, SeriDizLaysTheRackOutInGroupsAndLeavesTheFinishingTileReady) {
+    showAndConnect();
+    EXPECT_FALSE(form.ArrangeGroupsButton->isEnabled()) << "no hand, nothing to arrange";
+    EXPECT_FALSE(form.ArrangePairsButton->isEnabled());
+    // Indicator black 1: red 1-2-3, red 5-6-7, blue 9-10-11-12 and four 7s finish; the black 13
+    // goes on the centre.
+    receive(kSeatAndDeal);
+    ASSERT_TRUE(form.ArrangeGroupsButton->isEnabled());
+    transport.takeWritten();
+    const std::string dealt = rackShown(form);
+
+    QTest::mouseClick(form.ArrangeGroupsButton, Qt::LeftButton);
+    EXPECT_EQ(rackShown(form), dealt) << "the tiles slide to their places; they do not jump";
+    const std::string arranged =
+        "012 022 032 ___ 052 062 072 ___ 094 104 114 124 ___ ___ 131 | "
+        "071 072 073 074 ___ ___ ___ ___ ___ ___ ___ ___ ___ ___ ___ ";
+    EXPECT_TRUE(zarn::testing::waitUntil([&] { return rackShown(form) == arranged; }))
+        << rackShown(form);
+    EXPECT_TRUE(form.GroupBox1->rve1->toPlainText().contains(
+        QStringLiteral("Eliniz bitiyor: üst sıranın sağ ucundaki taşı ortaya bırakın.")));
+    EXPECT_EQ(transport.takeWritten(), "") << "arranging is the player's own business";
+
+    // Pairs, then groups again, and at once, while the tiles still slide, the tile at the end of
+    // the upper row is taken to the centre: the press finds it at its new place and it finishes.
+    QTest::mouseClick(form.ArrangePairsButton, Qt::LeftButton);
+    QTest::mouseClick(form.ArrangeGroupsButton, Qt::LeftButton);
+    ASSERT_NE(rackShown(form), arranged) << "still sliding";
+    windowDrag(slot(14), centreOf(TilePosition::kCentre));
+    EXPECT_EQ(transport.takeWritten(),
+              "p 131 4 012022032_052062072_094104114124__131071072073074___________ 14\n");
+}
+
+TEST_F(TableBoardTest, CiftDizPutsPairsInColumnsAndArrangingWaitsForADragToEnd) {
+    showAndConnect();
+    // Two black 1s and two red 7s pair up; the indicator black 5 makes the black 6 the okey,
+    // which pairs with the first tile that has no partner.
+    receive(
+        "o 1 030\nk ben b c d 1500 1600 1700 1800 0 0 0 0\n"
+        "t 051011072094011104114124061022073074131032072052\n");
+    transport.takeWritten();
+    QTest::mouseClick(form.ArrangePairsButton, Qt::LeftButton);
+    EXPECT_TRUE(zarn::testing::waitUntil([&] {
+        return codeShownAt(form, 0) == "011" && codeShownAt(form, 15) == "011" &&
+               codeShownAt(form, 1) == "072" && codeShownAt(form, 16) == "072";
+    })) << rackShown(form);
+    EXPECT_EQ(codeShownAt(form, 2), "131") << rackShown(form);
+    EXPECT_EQ(codeShownAt(form, 17), "061") << "the okey pairs the first tile without a partner";
+    EXPECT_EQ(codeShownAt(form, 3), "") << "a gap after the pairs";
+    EXPECT_EQ(transport.takeWritten(), "");
+
+    // While a tile is held, the buttons rest.
+    QWindow* window = form.windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(slot(0)));
+    QTest::mouseMove(window, form.boardToWindow(slot(0) + QPoint(30, -40)));
+    EXPECT_FALSE(form.ArrangeGroupsButton->isEnabled());
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, form.boardToWindow(slot(0)));
+    EXPECT_TRUE(form.ArrangeGroupsButton->isEnabled());
 }
 
 TEST_F(TableBoardTest, TheBoardZoomsToFitALaptopAndToFillALargeScreen) {
