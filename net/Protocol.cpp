@@ -1,165 +1,15 @@
 #include "net/Protocol.h"
 
 #include <cstdio>
-#include <limits>
 #include <utility>
+
+#include "net/WireFields.h"
 
 namespace zarn::net {
 
+using namespace fields;
+
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Small readers shared by the parsers.
-// ---------------------------------------------------------------------------------------------
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The white space that the C library's scanf skips and at which its "%s" stops.
-bool isScanSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A byte that separates the fields of a list reply: a blank or a control character below it.
-bool isListSeparator(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-// A byte that may not stand in a one-word argument of a command.
-bool isForbiddenInWord(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F;
-}
-
-bool hasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool isOneWord(std::string_view text) {
-    for (char c : text) {
-        if (isForbiddenInWord(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool isName(std::string_view text) {
-    return !text.empty() && isOneWord(text);
-}
-
-bool isValidTile(WireTile tile) {
-    if (tile.value == 0 && tile.colour == 0) {
-        return true;  // the false okey
-    }
-    return tile.value >= 1 && tile.value <= 13 && tile.colour >= 1 && tile.colour <= 4;
-}
-
-bool isValidRack(const Rack& rack) {
-    for (const auto& slot : rack) {
-        if (slot && !isValidTile(*slot)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads an optional sign and at least one digit from `text` at `pos`; nullopt on no digits or when
-// the number does not fit an int. `pos` moves past what was read.
-std::optional<int> readInteger(std::string_view text, std::size_t& pos) {
-    std::size_t at = pos;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    const std::size_t firstDigit = at;
-    long long value = 0;
-    const long long limit = negative ? -static_cast<long long>(std::numeric_limits<int>::min())
-                                     : static_cast<long long>(std::numeric_limits<int>::max());
-    while (at < text.size() && isDigit(text[at])) {
-        value = value * 10 + (text[at] - '0');
-        if (value > limit) {
-            return std::nullopt;
-        }
-        ++at;
-    }
-    if (at == firstDigit) {
-        return std::nullopt;
-    }
-    pos = at;
-    return static_cast<int>(negative ? -value : value);
-}
-
-// A whole text that is a decimal integer and nothing else.
-std::optional<int> wholeInteger(std::string_view text) {
-    std::size_t pos = 0;
-    auto value = readInteger(text, pos);
-    if (!value || pos != text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Walks a text the way scanf walks its input: "%s" words and "%d" numbers after optional white space,
-// literal characters in between.
-class Scanner {
-public:
-    explicit Scanner(std::string_view text) : text_(text) {}
-
-    void skipSpace() {
-        while (pos_ < text_.size() && isScanSpace(text_[pos_])) {
-            ++pos_;
-        }
-    }
-
-    bool literal(char c) {
-        if (pos_ < text_.size() && text_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    std::optional<std::string_view> word() {
-        skipSpace();
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && !isScanSpace(text_[pos_])) {
-            ++pos_;
-        }
-        if (pos_ == start) {
-            return std::nullopt;
-        }
-        return text_.substr(start, pos_ - start);
-    }
-
-    std::optional<int> integer() {
-        skipSpace();
-        return readInteger(text_, pos_);
-    }
-
-    std::size_t position() const { return pos_; }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-// The text from the zero-based index on; empty when the text is shorter.
-std::string_view textFrom(std::string_view text, std::size_t index) {
-    return index < text.size() ? text.substr(index) : std::string_view{};
-}
-
-// Cuts a text at its first blank. Without a blank, the part before is empty and the part after is the
-// whole text: the way the fields of these lines have always been cut.
-std::pair<std::string_view, std::string_view> splitAtFirstBlank(std::string_view text) {
-    const std::size_t blank = text.find(' ');
-    if (blank == std::string_view::npos) {
-        return {std::string_view{}, text};
-    }
-    return {text.substr(0, blank), text.substr(blank + 1)};
-}
 
 bool nameTooLong(std::string_view name) {
     return name.size() > kMaxNameLength;
@@ -421,27 +271,6 @@ ServerMessage parseUserUpdated(std::string_view line) {
     return UserUpdated{std::string(name), std::string(figure)};
 }
 
-// ---------------------------------------------------------------------------------------------
-// Command helpers.
-// ---------------------------------------------------------------------------------------------
-
-std::string lineOf(char letter, std::string_view arguments) {
-    std::string line;
-    line.reserve(arguments.size() + 3);
-    line += letter;
-    line += ' ';
-    line += arguments;
-    line += '\n';
-    return line;
-}
-
-Command moveCommand(WireTile tile, char kind) {
-    if (!isValidTile(tile)) {
-        return std::nullopt;
-    }
-    return lineOf('p', formatTileCode(tile) + ' ' + kind);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -658,134 +487,64 @@ std::vector<FriendLine> parseFriendListReply(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Commands.
+// Lines the server writes, formatted as the parsers above read them.
 // ---------------------------------------------------------------------------------------------
 
-Command loginCommand(std::string_view name, std::string_view digest) {
-    if (!isName(name) || !isOneWord(digest)) {
-        return std::nullopt;
+namespace serverline {
+
+std::string entry(std::string_view name, int figure) {
+    return std::string(name) + '(' + std::to_string(figure) + ')';
+}
+
+std::string deal(WireTile indicator, const std::vector<WireTile>& tiles) {
+    std::string text = "t " + formatTileCode(indicator);
+    for (const WireTile& tile : tiles) {
+        text += formatTileCode(tile);
     }
-    return lineOf('a', std::string(name) + ' ' + std::string(digest));
+    return text;
 }
 
-Command tableListCommand(int kind, bool onlyAllowedByPoints) {
-    if (kind < 1 || kind > 5) {
-        return std::nullopt;
+std::string move(std::optional<WireTile> tile, char kind) {
+    return "p " + (tile ? formatTileCode(*tile) : std::string("***")) + ' ' + kind;
+}
+
+std::string finish(WireTile tile, const Rack& rack, int slot) {
+    return "p " + formatTileCode(tile) + " 4 " + formatRackString(rack) + ' ' + std::to_string(slot);
+}
+
+std::string scores(const std::array<int, 4>& s) {
+    return "<> " + std::to_string(s[0]) + ' ' + std::to_string(s[1]) + ' ' + std::to_string(s[2]) + ' ' +
+           std::to_string(s[3]);
+}
+
+std::string gameStart(const std::array<std::string, 4>& names, const std::array<int, 4>& ratings,
+                      const std::array<int, 4>& characters) {
+    std::string text = "k";
+    for (const std::string& name : names) {
+        text += ' ' + name;
     }
-    return lineOf('l', std::to_string(kind) + (onlyAllowedByPoints ? '1' : '0'));
-}
-
-Command createTableCommand(std::string_view table, std::string_view password, const TableOptions& options,
-                           int minimumPoints) {
-    if (!isName(table) || !isOneWord(password) || options.startPointsIndex < 0 ||
-        options.startPointsIndex > 3 || minimumPoints < 0) {
-        return std::nullopt;
+    for (int rating : ratings) {
+        text += ' ' + std::to_string(rating);
     }
-    std::string arguments = std::string(table) + ' ' + std::string(password) + ' ';
-    arguments += options.pairedGame ? '1' : '0';
-    arguments += static_cast<char>('0' + options.startPointsIndex);
-    arguments += options.showRack ? '1' : '0';
-    arguments += options.goldOnly ? '1' : '0';
-    arguments += ' ' + std::to_string(minimumPoints);
-    return lineOf('g', arguments);
-}
-
-Command joinTableCommand(std::string_view table, std::string_view password) {
-    if (!isName(table) || !isOneWord(password)) {
-        return std::nullopt;
+    for (int character : characters) {
+        text += ' ' + std::to_string(character);
     }
-    return lineOf('g', std::string(table) + ' ' + std::string(password) + " 0000 0");
+    return text;
 }
 
-Command friendListCommand(bool onlyAtTables) {
-    return lineOf('h', onlyAtTables ? "2" : "1");
+std::string seat(int seat, bool paired, int startPointsIndex, bool showRack) {
+    return "o " + std::to_string(seat) + ' ' + (paired ? '1' : '0') +
+           static_cast<char>('0' + startPointsIndex) + (showRack ? '1' : '0');
 }
 
-Command friendCommand(char op, std::string_view name) {
-    if ((op != '+' && op != '-' && op != 'y' && op != 'n') || !isName(name)) {
-        return std::nullopt;
-    }
-    return lineOf('f', std::string(1, op) + ' ' + std::string(name));
+std::string tableFull(const std::array<std::string, 4>& names) {
+    return "o 0 " + names[0] + ' ' + names[1] + ' ' + names[2] + ' ' + names[3];
 }
 
-Command standUpCommand() {
-    return lineOf('c', "");
+std::string chat(std::string_view sender, std::string_view text) {
+    return "s <" + std::string(sender) + "> " + std::string(text);
 }
 
-Command startCommand(int character, const std::array<std::uint8_t, 4>& token) {
-    if (character < 0 || character > 54) {
-        return std::nullopt;
-    }
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", token[0], token[1], token[2], token[3]);
-    return lineOf('o', std::to_string(character) + ' ' + hex);
-}
-
-Command chatCommand(std::string_view text) {
-    if (hasLineBreak(text)) {
-        return std::nullopt;
-    }
-    return lineOf('s', text);
-}
-
-Command drawCommand() {
-    return lineOf('p', "*** 1");
-}
-
-Command takeCommand(WireTile tile) {
-    return moveCommand(tile, '2');
-}
-
-Command discardCommand(WireTile tile) {
-    return moveCommand(tile, '3');
-}
-
-Command finishCommand(WireTile tile, const Rack& rack, int slot) {
-    if (!isValidTile(tile) || !isValidRack(rack) || slot < 0 || slot >= kRackSlots) {
-        return std::nullopt;
-    }
-    return lineOf('p', formatTileCode(tile) + " 4 " + formatRackString(rack) + ' ' + std::to_string(slot));
-}
-
-Command indicatorCommand(WireTile tile) {
-    return moveCommand(tile, '5');
-}
-
-Command doublesCommand() {
-    return lineOf('d', "");
-}
-
-Command showRackCommand(const Rack& rack) {
-    if (!isValidRack(rack)) {
-        return std::nullopt;
-    }
-    return lineOf('e', formatRackString(rack));
-}
-
-Command characterCommand(int number) {
-    if (number < 0 || number > 54) {
-        return std::nullopt;
-    }
-    return lineOf('v', std::to_string(number));
-}
-
-Command voteExpelCommand(std::string_view name) {
-    if (!isName(name)) {
-        return std::nullopt;
-    }
-    return lineOf('u', "0 " + std::string(name));
-}
-
-Command voteCancelCommand() {
-    return lineOf('u', "1");
-}
-
-Command voteSwapCommand() {
-    return lineOf('u', "2");
-}
-
-Command voteAnswerCommand(bool yes) {
-    return lineOf('u', yes ? "3" : "4");
-}
+}  // namespace serverline
 
 }  // namespace zarn::net

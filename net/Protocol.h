@@ -258,43 +258,22 @@ struct FriendLine {
 std::vector<FriendLine> parseFriendListReply(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
-// Commands the client writes. Each returns the whole CommandLine, line feed included, or nullopt
-// when an argument cannot travel: a CR or LF anywhere, and a blank or control character in a
-// one-word field (name, table, password).
+// Lines the server writes, without their line feed: the parsers above read each of them back.
 // ---------------------------------------------------------------------------------------------
-
-/// Options of a table being created: the four digits "tpso".
-struct TableOptions {
-    bool pairedGame = false;   // t: 0 "Puanlı", 1 "Eşli"
-    int startPointsIndex = 3;  // p: 0..3 for 5, 7, 11, 21
-    bool showRack = false;     // s
-    bool goldOnly = false;     // o
-    bool operator==(const TableOptions&) const = default;
-};
-
-using Command = std::optional<std::string>;
-
-Command loginCommand(std::string_view name, std::string_view digest);          // "a name digest"
-Command tableListCommand(int kind, bool onlyAllowedByPoints);                  // "l kf"
-Command createTableCommand(std::string_view table, std::string_view password,  // "g table pw tpso n"
-                           const TableOptions& options, int minimumPoints);
-Command joinTableCommand(std::string_view table, std::string_view password);    // "g table pw 0000 0"
-Command friendListCommand(bool onlyAtTables);                                   // "h 1" / "h 2"
-Command friendCommand(char op, std::string_view name);                          // "f + name" (+ - y n)
-Command standUpCommand();                                                       // "c "
-Command startCommand(int character, const std::array<std::uint8_t, 4>& token);  // "o n xxxxxxxx"
-Command chatCommand(std::string_view text);                                     // "s text"
-Command drawCommand();                                                          // "p *** 1"
-Command takeCommand(WireTile tile);                                             // "p ccc 2"
-Command discardCommand(WireTile tile);                                          // "p ccc 3"
-Command finishCommand(WireTile tile, const Rack& rack, int slot);               // "p ccc 4 rack slot"
-Command indicatorCommand(WireTile tile);                                        // "p ccc 5"
-Command doublesCommand();                                                       // "d "
-Command showRackCommand(const Rack& rack);                                      // "e rack"
-Command characterCommand(int number);                                           // "v n"
-Command voteExpelCommand(std::string_view name);                                // "u 0 name"
-Command voteCancelCommand();                                                    // "u 1"
-Command voteSwapCommand();                                                      // "u 2"
-Command voteAnswerCommand(bool yes);                                            // "u 3" / "u 4"
+namespace serverline {
+std::string entry(std::string_view name, int figure);  // name(figure)
+std::string deal(WireTile indicator, const std::vector<WireTile>& tiles);
+std::string move(std::optional<WireTile> tile, char kind);  // "p ccc k", "***" when hidden
+std::string finish(WireTile tile, const Rack& rack, int slot);
+std::string scores(const std::array<int, 4>& scores);
+std::string gameStart(const std::array<std::string, 4>& names, const std::array<int, 4>& ratings,
+                      const std::array<int, 4>& characters);
+std::string seat(int seat, bool paired, int startPointsIndex, bool showRack);
+std::string tableFull(const std::array<std::string, 4>& names);
+std::string chat(std::string_view sender, std::string_view text);
+}  // namespace serverline
 
 }  // namespace zarn::net
+
+// The commands a client writes, and the server reads, are described in net/ClientCommands.h.
+#include "net/ClientCommands.h"

@@ -1,19 +1,17 @@
 #pragma once
-// Accounts, ratings, gold membership and friendships in SQLite (WAL mode).
+// Accounts, ratings, gold membership, friendships and the statistics the web site shows: what the
+// engine and the web site need of the account database, and nothing of how it is kept. The
+// embedded store is SQLite (SqliteAccountStore); a store for a service of several nodes implements
+// the same interface.
 //
-// Every change is its own committed transaction, so a server killed at any moment keeps everything
-// committed before it. In WAL mode with synchronous=NORMAL a commit survives the process being
-// killed; synchronous=FULL (the `fullSync` option) also survives the machine losing power.
+// Every call is its own unit of work: when it returns true, the change is committed. Names are
+// Windows-1254 bytes as the wire carries them.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace zarn::server {
 
@@ -59,45 +57,38 @@ struct RatingPoint {
 
 class AccountStore {
 public:
-    /// Opens (and creates) the database; ":memory:" for a throw-away one. nullptr with `error` set
-    /// when it cannot be opened.
-    static std::unique_ptr<AccountStore> open(const std::string& path, bool fullSync, std::string* error);
-    ~AccountStore();
-    AccountStore(const AccountStore&) = delete;
-    AccountStore& operator=(const AccountStore&) = delete;
+    virtual ~AccountStore() = default;
 
-    std::optional<Account> find(const std::string& name);
+    virtual std::optional<Account> find(const std::string& name) = 0;
     /// False when the name is taken or the write failed.
-    bool create(const Account& account);
-    /// All ratings of one game in one transaction.
-    bool setRatings(const std::vector<std::pair<std::string, int>>& ratings);
-    bool setGold(const std::string& name, bool gold);
+    virtual bool create(const Account& account) = 0;
+    /// All ratings of one game together: all of them are stored or none.
+    virtual bool setRatings(const std::vector<std::pair<std::string, int>>& ratings) = 0;
+    virtual bool setGold(const std::string& name, bool gold) = 0;
 
-    bool addFriendship(const std::string& a, const std::string& b);
-    bool removeFriendship(const std::string& a, const std::string& b);
-    bool areFriends(const std::string& a, const std::string& b);
-    std::vector<std::string> friendsOf(const std::string& name);
+    /// Friendships go both ways: a and b are each other's friends, or neither.
+    virtual bool addFriendship(const std::string& a, const std::string& b) = 0;
+    virtual bool removeFriendship(const std::string& a, const std::string& b) = 0;
+    virtual bool areFriends(const std::string& a, const std::string& b) = 0;
+    /// The user's friends, sorted by name.
+    virtual std::vector<std::string> friendsOf(const std::string& name) = 0;
 
-    // Statistics for the web site (added by schema version 1).
-    /// Counts a rated game for each person and records their new ratings, in one transaction.
-    bool recordGame(const std::vector<GameResult>& results);
-    bool recordFinish(const std::string& name, FinishCategory kind);
+    // Statistics for the web site.
+    /// Counts a rated game for each person and records their new ratings, all together.
+    virtual bool recordGame(const std::vector<GameResult>& results) = 0;
+    virtual bool recordFinish(const std::string& name, FinishCategory kind) = 0;
     /// Stamps the account as seen now (at login and when its connection ends).
-    bool touchLastSeen(const std::string& name);
-    std::optional<PlayerRecord> record(const std::string& name);
+    virtual bool touchLastSeen(const std::string& name) = 0;
+    virtual std::optional<PlayerRecord> record(const std::string& name) = 0;
     /// The latest `limit` ratings after games, oldest first.
-    std::vector<RatingPoint> ratingHistory(const std::string& name, int limit);
+    virtual std::vector<RatingPoint> ratingHistory(const std::string& name, int limit) = 0;
     /// The best rated accounts, highest first (ties by name).
-    std::vector<std::pair<std::string, int>> topPlayers(int limit);
+    virtual std::vector<std::pair<std::string, int>> topPlayers(int limit) = 0;
 
-private:
-    explicit AccountStore(sqlite3* db) : db_(db) {}
-    bool exec(const char* sql);
-    bool migrate();
-    sqlite3_stmt* prepare(const char* sql);
-
-    sqlite3* db_;
-    std::vector<std::pair<const char*, sqlite3_stmt*>> statements_;
+protected:
+    AccountStore() = default;
+    AccountStore(const AccountStore&) = default;
+    AccountStore& operator=(const AccountStore&) = default;
 };
 
 }  // namespace zarn::server

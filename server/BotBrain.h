@@ -4,12 +4,12 @@
 // keeps the client's pacing (one command waiting for its answer letter), so a bot is held to
 // exactly the rules that bind a person's client.
 //
-// The engine seats bots behind virtual connections; tests drive whole players with it.
+// Its choices follow from the lines alone (no randomness), so a bot replays exactly with the deals.
+// The engine seats bots as BotPlayer (server/SeatPlayer.h); tests drive whole players with it.
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +21,6 @@ namespace zarn::server {
 
 class BotBrain {
 public:
-    explicit BotBrain(std::uint64_t seed = 1) : rng_(seed) {}
-
     /// Everything a seated player's client knows in the middle of a hand: what a bot that takes
     /// over a seat is told.
     struct Snapshot {
@@ -62,7 +60,6 @@ private:
     std::vector<net::WireTile>& pile(int seat) { return piles_[static_cast<std::size_t>(seat - 1)]; }
     std::string send(std::string command);
 
-    std::mt19937_64 rng_;
     char pending_ = 0;
     int refusals_ = 0;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rules/Solver.h"
+#include "server/Shuffle.h"
 
 namespace zarn::server {
 
@@ -17,7 +18,8 @@ void Game::start(std::mt19937_64& rng) {
 
 void Game::deal(std::mt19937_64& rng, int starter) {
     std::vector<net::WireTile> tiles = fullTileSet();
-    std::shuffle(tiles.begin(), tiles.end(), rng);
+    // The server's own shuffle (server/Shuffle.h): the same seed deals the same hands everywhere.
+    shuffleInPlace(tiles, rng);
     // The indicator is the first numbered tile of the shuffled set, never a false okey.
     const auto numbered =
         std::find_if(tiles.begin(), tiles.end(), [](net::WireTile t) { return t.value != 0; });

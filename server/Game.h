@@ -57,7 +57,6 @@ public:
     /// Whether the rack holds exactly the seat's tiles (what a shown rack must be).
     bool holdsExactly(int seat, const net::Rack& rack) const;
 
-    bool pairedGame() const { return paired_; }
     int startPoints() const { return startPoints_; }
     const std::array<int, 4>& scores() const { return scores_; }
     std::array<int, 4>& scores() { return scores_; }

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <random>
 
-#include "server/AccountStore.h"
+#include "server/SqliteAccountStore.h"
 #include "server/NetworkServer.h"
 #include "server/Passwords.h"
 #include "server/web/WebServer.h"
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     const std::unique_ptr<zarn::server::AccountStore> accounts =
-        zarn::server::AccountStore::open(parser.value(db).toStdString(), parser.isSet(fullSync), &error);
+        zarn::server::SqliteAccountStore::open(parser.value(db).toStdString(), parser.isSet(fullSync), &error);
     if (!accounts) {
         return fail("cannot open the database: " + QString::fromStdString(error));
     }

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "server/BotBrain.h"
 #include "server/Engine.h"
+#include "server/SqliteAccountStore.h"
 
 namespace {
 
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::unique_ptr<AccountStore> accounts = AccountStore::open(":memory:", false, nullptr);
+    std::unique_ptr<AccountStore> accounts = SqliteAccountStore::open(":memory:", false, nullptr);
     BrainSink sink;
     InlinePasswordWork passwords;
     EngineConfig config;  // the server's defaults: 90 s turns, 30 s more for a hand's first turns
@@ -93,7 +95,6 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<Person>> people;
     std::vector<std::string> tableNames;
-    std::uint64_t seed = 1;
     for (std::size_t t = 0; t < tables; ++t) {
         tableNames.push_back("masa" + std::to_string(t));
         const std::size_t count = t % 2 == 0 ? 4 : 1;
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
             person->id = people.size() + 1;
             person->name = "p" + std::to_string(t) + "x" + std::to_string(k);
             person->table = t;
-            person->brain = BotBrain(seed++);
+            person->brain = BotBrain();
             sink.people[person->id] = person.get();
             engine.connect(person->id);
             engine.receive(person->id, "a " + person->name + ' ' + std::string(64, 'a'));

@@ -187,8 +187,7 @@ public:
         clients_.resize(static_cast<std::size_t>(options_.clients));
         for (int k = 0; k < options_.clients; ++k) {
             clients_[static_cast<std::size_t>(k)].index = k;
-            clients_[static_cast<std::size_t>(k)].brain =
-                zarn::server::BotBrain(static_cast<std::uint64_t>(k) + 1);
+            clients_[static_cast<std::size_t>(k)].brain = zarn::server::BotBrain();
         }
         // Connect and seat everyone, a batch at a time, before measuring.
         const auto setupStart = Clock::now();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "server/Engine.h"
+#include "server/SqliteAccountStore.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void check(Engine& engine) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::unique_ptr<AccountStore> accounts = [] {
-        auto store = AccountStore::open(":memory:", false, nullptr);
+        auto store = SqliteAccountStore::open(":memory:", false, nullptr);
         // Accounts made once, with the plain port's "hashes".
         for (int k = 1; k <= 4; ++k) {
             store->create({"oyuncu" + std::to_string(k), PlainPasswordWork::stored(std::string(64, 'a')),

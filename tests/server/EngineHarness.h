@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/Engine.h"
+#include "server/SqliteAccountStore.h"
 
 namespace zarn::server::testing {
 
@@ -65,7 +66,7 @@ public:
     Engine engine;
 
     explicit Harness(EngineConfig config = testConfig())
-        : store_(AccountStore::open(":memory:", false, nullptr)),
+        : store_(SqliteAccountStore::open(":memory:", false, nullptr)),
           engine(config, *store_, sink, passwords),
           addends_(config.tokenAddends) {}
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "server/AccountStore.h"
+#include "server/SqliteAccountStore.h"
 
 namespace zarn::server {
 namespace {
@@ -37,7 +37,7 @@ TEST(AccountStatistics, ADatabaseFromBeforeTheStatisticsIsMigratedOnceAndKeepsIt
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         std::string error;
-        std::unique_ptr<AccountStore> store = AccountStore::open(path, false, &error);
+        std::unique_ptr<AccountStore> store = SqliteAccountStore::open(path, false, &error);
         ASSERT_TRUE(store) << error;
         const std::optional<PlayerRecord> ali = store->record("ali");
         ASSERT_TRUE(ali);
@@ -50,7 +50,7 @@ TEST(AccountStatistics, ADatabaseFromBeforeTheStatisticsIsMigratedOnceAndKeepsIt
 }
 
 TEST(AccountStatistics, GamesFinishesHistoryAndTheBestPlayers) {
-    std::unique_ptr<AccountStore> store = AccountStore::open(":memory:", false, nullptr);
+    std::unique_ptr<AccountStore> store = SqliteAccountStore::open(":memory:", false, nullptr);
     ASSERT_TRUE(store);
     for (const char* name : {"ali", "veli", "can"}) {
         ASSERT_TRUE(store->create({name, "h", 1500, false}));

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "server/AccountStore.h"
+#include "server/SqliteAccountStore.h"
 
 namespace zarn::server {
 namespace {
@@ -32,7 +32,7 @@ TEST(AccountStore, CommittedDataSurvivesAKilledProcess) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The child writes and is killed without closing anything, as a crashed server would be.
-        std::unique_ptr<AccountStore> store = AccountStore::open(path, false, nullptr);
+        std::unique_ptr<AccountStore> store = SqliteAccountStore::open(path, false, nullptr);
         const bool written = store && store->create({"ali", "$argon2id$x", 1500, false}) &&
                              store->create({"veli", "$argon2id$y", 1500, true}) &&
                              store->addFriendship("ali", "veli") &&
@@ -47,7 +47,7 @@ TEST(AccountStore, CommittedDataSurvivesAKilledProcess) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed to write: " << WEXITSTATUS(status);
 
-    std::unique_ptr<AccountStore> store = AccountStore::open(path, false, nullptr);
+    std::unique_ptr<AccountStore> store = SqliteAccountStore::open(path, false, nullptr);
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(store->find("ali").has_value());
     EXPECT_EQ(store->find("ali")->rating, 1512);
@@ -58,7 +58,7 @@ TEST(AccountStore, CommittedDataSurvivesAKilledProcess) {
 }
 
 TEST(AccountStore, NamesAreUniqueAndFriendshipsGoBothWays) {
-    std::unique_ptr<AccountStore> store = AccountStore::open(":memory:", false, nullptr);
+    std::unique_ptr<AccountStore> store = SqliteAccountStore::open(":memory:", false, nullptr);
     ASSERT_TRUE(store->create({"ali", "h", 1500, false}));
     EXPECT_FALSE(store->create({"ali", "other", 1500, false}));
     ASSERT_TRUE(store->create({"can", "h", 1500, false}));

@@ -10,7 +10,9 @@
 #include "net/Channel.h"
 #include "net/Dispatcher.h"
 #include "net/QtTransport.h"
+#include "server/BotBrain.h"
 #include "server/NetworkServer.h"
+#include "server/SqliteAccountStore.h"
 
 namespace zarn::server {
 namespace {
@@ -19,7 +21,7 @@ namespace {
 class PlayingHandler final : public net::MessageHandler {
 public:
     net::Channel* channel = nullptr;
-    BotBrain brain{5};
+    BotBrain brain;
     std::optional<net::SeatReply> seat;
     int deals = 0;
     int finishes = 0;
@@ -75,7 +77,7 @@ public:
 };
 
 TEST(EndToEnd, TheClientCoreLogsInJoinsSitsAndPlaysOverLoopback) {
-    std::unique_ptr<AccountStore> accounts = AccountStore::open(":memory:", false, nullptr);
+    std::unique_ptr<AccountStore> accounts = SqliteAccountStore::open(":memory:", false, nullptr);
     EngineConfig config;
     config.openRegistration = true;
     config.botFillDelayMs = 0;
@@ -142,7 +144,7 @@ EngineConfig rawConfig() {
 // A peer that never logs in and streams line feeds is cut off at its first one, however many it
 // sends.
 TEST(EndToEndSockets, AStreamOfEmptyLinesIsCutOff) {
-    std::unique_ptr<AccountStore> accounts = AccountStore::open(":memory:", false, nullptr);
+    std::unique_ptr<AccountStore> accounts = SqliteAccountStore::open(":memory:", false, nullptr);
     NetworkServer server(rawConfig(), *accounts, 16);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     QTcpSocket peer;
@@ -159,7 +161,7 @@ TEST(EndToEndSockets, AStreamOfEmptyLinesIsCutOff) {
 // Lines sent right behind a login wait, unread beyond the engine's cap, while the password is
 // checked on another thread; then the socket is read again and every line is answered.
 TEST(EndToEndSockets, LinesBehindALoginWaitForThePasswordCheckAndAreAllAnswered) {
-    std::unique_ptr<AccountStore> accounts = AccountStore::open(":memory:", false, nullptr);
+    std::unique_ptr<AccountStore> accounts = SqliteAccountStore::open(":memory:", false, nullptr);
     EngineConfig config = rawConfig();
     config.maxLineLength = 100;
     config.maxPendingInput = 128;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "EngineHarness.h"
+#include "server/BotBrain.h"
 #include "rules/Solver.h"
 
 namespace zarn::server {
@@ -154,7 +155,7 @@ private:
             Player player;
             player.id = h_.login("sim" + std::to_string(index) + "x" + std::to_string(k));
             player.table = index;
-            player.brain = BotBrain(rng_());
+            player.brain = BotBrain();
             h_.enter(player.id, watch.name, options);
             watch.players.push_back(players_.size());
             if (k == 0) {

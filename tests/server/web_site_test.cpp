@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "server/NetworkServer.h"
+#include "server/SqliteAccountStore.h"
 #include "server/web/WebServer.h"
 #include "support/WireLogin.h"
 
@@ -92,7 +93,7 @@ protected:
     }
 
     void start(WebConfig web) {
-        accounts = AccountStore::open(":memory:", false, nullptr);
+        accounts = SqliteAccountStore::open(":memory:", false, nullptr);
         ASSERT_TRUE(accounts);
         EngineConfig config;
         config.hashCost = HashCost::Minimal;  // no open registration: accounts come from the form

@@ -1,4 +1,4 @@
-#include "server/AccountStore.h"
+#include "server/SqliteAccountStore.h"
 
 #include <sqlite3.h>
 
@@ -44,7 +44,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, bool fullSync, std::string* error) {
+std::unique_ptr<SqliteAccountStore> SqliteAccountStore::open(const std::string& path, bool fullSync,
+                                                             std::string* error) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -54,7 +55,7 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, bool f
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<AccountStore> store(new AccountStore(db));
+    std::unique_ptr<SqliteAccountStore> store(new SqliteAccountStore(db));
     sqlite3_busy_timeout(db, 2000);
     const bool ready = store->exec("PRAGMA journal_mode=WAL") &&
                        store->exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL") &&
@@ -81,7 +82,7 @@ std::unique_ptr<AccountStore> AccountStore::open(const std::string& path, bool f
     return store;
 }
 
-AccountStore::~AccountStore() {
+SqliteAccountStore::~SqliteAccountStore() {
     for (auto& [sql, statement] : statements_) {
         sqlite3_finalize(statement);
     }
@@ -89,7 +90,7 @@ AccountStore::~AccountStore() {
 }
 
 // Later schema versions, applied once each in order; PRAGMA user_version holds the last one applied.
-bool AccountStore::migrate() {
+bool SqliteAccountStore::migrate() {
     static constexpr const char* kVersions[] = {
         // 1: statistics for the web site's profiles.
         "ALTER TABLE users ADD COLUMN games INTEGER NOT NULL DEFAULT 0;"
@@ -123,11 +124,11 @@ bool AccountStore::migrate() {
     return true;
 }
 
-bool AccountStore::exec(const char* sql) {
+bool SqliteAccountStore::exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3_stmt* AccountStore::prepare(const char* sql) {
+sqlite3_stmt* SqliteAccountStore::prepare(const char* sql) {
     for (auto& [text, statement] : statements_) {
         if (text == sql) {
             return statement;
@@ -141,7 +142,7 @@ sqlite3_stmt* AccountStore::prepare(const char* sql) {
     return statement;
 }
 
-std::optional<Account> AccountStore::find(const std::string& name) {
+std::optional<Account> SqliteAccountStore::find(const std::string& name) {
     Statement s(prepare("SELECT name, password_hash, rating, gold FROM users WHERE name = ?1"));
     if (!s || s.bind(1, name).step() != SQLITE_ROW) {
         return std::nullopt;
@@ -149,7 +150,7 @@ std::optional<Account> AccountStore::find(const std::string& name) {
     return Account{s.text(0), s.text(1), s.integer(2), s.integer(3) != 0};
 }
 
-bool AccountStore::create(const Account& account) {
+bool SqliteAccountStore::create(const Account& account) {
     Statement s(prepare("INSERT INTO users (name, password_hash, rating, gold) VALUES (?1, ?2, ?3, ?4)"));
     return s && s.bind(1, account.name)
                         .bind(2, account.passwordHash)
@@ -158,7 +159,7 @@ bool AccountStore::create(const Account& account) {
                         .step() == SQLITE_DONE;
 }
 
-bool AccountStore::setRatings(const std::vector<std::pair<std::string, int>>& ratings) {
+bool SqliteAccountStore::setRatings(const std::vector<std::pair<std::string, int>>& ratings) {
     if (!exec("BEGIN IMMEDIATE")) {
         return false;
     }
@@ -172,12 +173,12 @@ bool AccountStore::setRatings(const std::vector<std::pair<std::string, int>>& ra
     return exec("COMMIT");
 }
 
-bool AccountStore::setGold(const std::string& name, bool gold) {
+bool SqliteAccountStore::setGold(const std::string& name, bool gold) {
     Statement s(prepare("UPDATE users SET gold = ?2 WHERE name = ?1"));
     return s && s.bind(1, name).bind(2, gold ? 1 : 0).step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
 }
 
-bool AccountStore::addFriendship(const std::string& a, const std::string& b) {
+bool SqliteAccountStore::addFriendship(const std::string& a, const std::string& b) {
     if (!exec("BEGIN IMMEDIATE")) {
         return false;
     }
@@ -191,17 +192,17 @@ bool AccountStore::addFriendship(const std::string& a, const std::string& b) {
     return exec("COMMIT");
 }
 
-bool AccountStore::removeFriendship(const std::string& a, const std::string& b) {
+bool SqliteAccountStore::removeFriendship(const std::string& a, const std::string& b) {
     Statement s(prepare("DELETE FROM friends WHERE (a = ?1 AND b = ?2) OR (a = ?2 AND b = ?1)"));
     return s && s.bind(1, a).bind(2, b).step() == SQLITE_DONE;
 }
 
-bool AccountStore::areFriends(const std::string& a, const std::string& b) {
+bool SqliteAccountStore::areFriends(const std::string& a, const std::string& b) {
     Statement s(prepare("SELECT 1 FROM friends WHERE a = ?1 AND b = ?2"));
     return s && s.bind(1, a).bind(2, b).step() == SQLITE_ROW;
 }
 
-std::vector<std::string> AccountStore::friendsOf(const std::string& name) {
+std::vector<std::string> SqliteAccountStore::friendsOf(const std::string& name) {
     std::vector<std::string> names;
     Statement s(prepare("SELECT b FROM friends WHERE a = ?1 ORDER BY b"));
     if (!s) {
@@ -218,7 +219,7 @@ std::vector<std::string> AccountStore::friendsOf(const std::string& name) {
 
 namespace zarn::server {
 
-bool AccountStore::recordGame(const std::vector<GameResult>& results) {
+bool SqliteAccountStore::recordGame(const std::vector<GameResult>& results) {
     if (!exec("BEGIN IMMEDIATE")) {
         return false;
     }
@@ -239,7 +240,7 @@ bool AccountStore::recordGame(const std::vector<GameResult>& results) {
     return exec("COMMIT");
 }
 
-bool AccountStore::recordFinish(const std::string& name, FinishCategory kind) {
+bool SqliteAccountStore::recordFinish(const std::string& name, FinishCategory kind) {
     const char* sql = kind == FinishCategory::Pairs
                           ? "UPDATE users SET finishes_pairs = finishes_pairs + 1 WHERE name = ?1"
                           : (kind == FinishCategory::Okey
@@ -249,12 +250,12 @@ bool AccountStore::recordFinish(const std::string& name, FinishCategory kind) {
     return s && s.bind(1, name).step() == SQLITE_DONE;
 }
 
-bool AccountStore::touchLastSeen(const std::string& name) {
+bool SqliteAccountStore::touchLastSeen(const std::string& name) {
     Statement s(prepare("UPDATE users SET last_seen = strftime('%s','now') WHERE name = ?1"));
     return s && s.bind(1, name).step() == SQLITE_DONE;
 }
 
-std::optional<PlayerRecord> AccountStore::record(const std::string& name) {
+std::optional<PlayerRecord> SqliteAccountStore::record(const std::string& name) {
     Statement s(
         prepare("SELECT name, rating, games, wins, finishes_normal, finishes_okey, finishes_pairs, created, "
                 "last_seen,"
@@ -276,7 +277,7 @@ std::optional<PlayerRecord> AccountStore::record(const std::string& name) {
     return r;
 }
 
-std::vector<RatingPoint> AccountStore::ratingHistory(const std::string& name, int limit) {
+std::vector<RatingPoint> SqliteAccountStore::ratingHistory(const std::string& name, int limit) {
     std::vector<RatingPoint> points;
     Statement s(
         prepare("SELECT at, rating FROM (SELECT rowid, at, rating FROM rating_history WHERE name = ?1"
@@ -291,7 +292,7 @@ std::vector<RatingPoint> AccountStore::ratingHistory(const std::string& name, in
     return points;
 }
 
-std::vector<std::pair<std::string, int>> AccountStore::topPlayers(int limit) {
+std::vector<std::pair<std::string, int>> SqliteAccountStore::topPlayers(int limit) {
     std::vector<std::pair<std::string, int>> players;
     Statement s(prepare("SELECT name, rating FROM users ORDER BY rating DESC, name LIMIT ?1"));
     if (!s) {
