@@ -430,9 +430,10 @@ void TableLogic::takeIndicatorPoints(int shower) {
 }
 
 void TableLogic::onTileMove(const net::TileMove& m) {
-    const char kind = m.kind;
+    using net::MoveKind;
+    const MoveKind kind = m.kind;
     if (state_.TurnSeat == 1) {
-        if (state_.TurnPhase == 0 && kind != '5') {
+        if (state_.TurnPhase == 0 && kind != MoveKind::ShowIndicator) {
             // The answer to the user's centre draw names the drawn tile.
             state_.DrawPending = false;
             setCentreCount(state_.CentreCount - 1);
@@ -466,10 +467,10 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                 tiles_[index].InHand = true;
             }
             state_.TurnPhase = 1;
-        } else if (state_.TurnPhase == 1 && kind == '3') {
+        } else if (state_.TurnPhase == 1 && kind == MoveKind::Discard) {
             // The user's time ran out and the server threw a tile for the user.
             discardedForUser(m.tile);
-        } else if (state_.TurnPhase == 1 && kind == '4') {
+        } else if (state_.TurnPhase == 1 && kind == MoveKind::Finish) {
             host_.playSound(app::GameSound::Finish);
             if (m.rack) {
                 hands_.finished(text::utf8(board_.names[0]), *m.rack, m.slot);
@@ -482,7 +483,7 @@ void TableLogic::onTileMove(const net::TileMove& m) {
     } else if (state_.TurnSeat >= 2 && state_.TurnSeat <= 4) {
         const int seat = state_.TurnSeat;
         switch (kind) {
-            case '1':
+            case MoveKind::Draw:
                 setCentreCount(state_.CentreCount - 1);
                 if (state_.CentreCount <= 0) {
                     notice("Masada taş kalmadı. Bu el yeniden oynanacak!");
@@ -490,7 +491,7 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                     setCentreCount(48);
                 }
                 break;
-            case '2':
+            case MoveKind::Take:
                 if (m.tile) {
                     const int index = tiles_.FindTileInPile(*m.tile, takePileOf(seat));
                     if (index != kNoTile) {
@@ -499,7 +500,7 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                     }
                 }
                 break;
-            case '3': {
+            case MoveKind::Discard: {
                 const int pile = pileOf(seat);
                 const int top = tiles_.TopOfPile(pile);
                 const int index = m.tile ? tiles_.FindTileForCode(*m.tile) : kNoTile;
@@ -516,7 +517,7 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                 ShowTurn(state_.TurnSeat);
                 break;
             }
-            case '4': {
+            case MoveKind::Finish: {
                 host_.playSound(app::GameSound::Finish);
                 std::string caption =
                     text::wire("Istaka - [") + board_.names[static_cast<std::size_t>(seat - 1)] + "]";
@@ -528,7 +529,7 @@ void TableLogic::onTileMove(const net::TileMove& m) {
                 ClearBoard();
                 break;
             }
-            case '5':
+            case MoveKind::ShowIndicator:
                 transcript_.AddNotice("\"" + board_.names[static_cast<std::size_t>(seat - 1)] +
                                           text::wire("\" gösterge yaptı."),
                                       chat::kNormalText);

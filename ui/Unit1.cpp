@@ -454,7 +454,7 @@ void Form1::onConnectionEnded(const net::ConnectionEnded& m) {
     EndConnection(m.kind);
 }
 
-void Form1::EndConnection(char kind) {
+void Form1::EndConnection(net::EndKind kind) {
     const std::string_view text = app::messages::connectionEnded(kind);
     if (login_ != nullptr) {
         login_->SetLoginControlsEnabled(true);

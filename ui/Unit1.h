@@ -192,7 +192,7 @@ private:
     void fitBoard();
     void updateTurnClock();
     void showLoginAgain(const QString& message);
-    void EndConnection(char kind);
+    void EndConnection(net::EndKind kind);
 
     app::ClientSettings& settings_;
     app::PromptPort& prompts_;

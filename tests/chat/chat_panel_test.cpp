@@ -426,10 +426,10 @@ TEST_F(ChatPanelTest, TheVoteWindowWorksFromTheKeyboard) {
 }
 
 TEST_F(ChatPanelTest, VoteAnnouncementsReachTheTranscript) {
-    table.handlers().onVoteNotice({'3', ""});
+    table.handlers().onVoteNotice({net::VoteNoticeKind::Counted, ""});
     EXPECT_EQ(lastParagraph(), QStringLiteral("* Oy kullanıldı. *"));
     table.state().GameState = 2;
-    table.handlers().onVoteNotice({'6', ""});
+    table.handlers().onVoteNotice({net::VoteNoticeKind::GameOver, ""});
     EXPECT_EQ(table.state().GameState, -1);
     // The notice, then the separator line below it.
     const QTextBlock rule = panel().rve1->document()->lastBlock();
