@@ -43,7 +43,10 @@ TEST_F(VotingTest, QuestionsAreAskedInTheirBoxAndAnsweredWithThreeOrFour) {
          true,
          "\"şule\" oyuncusu oyundan atılıp, puan dağılımı yapılması oylamaya sunuldu. Oyuncu atılsın mı?",
          "u 3\n"},
-        {{net::VoteNoticeKind::SwapAsked, ""}, true, "Eşlerin yerlerinin değiştirilmesi oylamaya sunuldu. Yerler değişsin mi?", "u 3\n"},
+        {{net::VoteNoticeKind::SwapAsked, ""},
+         true,
+         "Eşlerin yerlerinin değiştirilmesi oylamaya sunuldu. Yerler değişsin mi?",
+         "u 3\n"},
         {{net::VoteNoticeKind::CancelAsked, ""},
          false,
          "Oyunun iptal edilmesi oylamaya sunuldu. Puan dağılımı yapılmayacak. Oyun iptal edilsin mi?",
@@ -64,7 +67,8 @@ TEST_F(VotingTest, QuestionsAreAskedInTheirBoxAndAnsweredWithThreeOrFour) {
 TEST_F(VotingTest, OpenQuestionsHoldNothingUpAndAreAnsweredInTheOrderTheyAreClosed) {
     votes.onVoteNotice({net::VoteNoticeKind::ExpelAsked, "ali"});
     votes.onVoteNotice({net::VoteNoticeKind::CancelAsked, ""});
-    votes.onVoteNotice({net::VoteNoticeKind::Counted, ""});  // a later line is handled while both boxes are open
+    votes.onVoteNotice(
+        {net::VoteNoticeKind::Counted, ""});  // a later line is handled while both boxes are open
     ASSERT_EQ(prompts.pendingAnswers.size(), 2u);
     EXPECT_EQ(view.calls.size(), 2u);
     prompts.pendingAnswers[1](true);
@@ -79,9 +83,15 @@ TEST_F(VotingTest, AnnouncementsGoToTheTranscriptOrEndTheGame) {
         std::vector<std::string> ended;
     } cases[] = {
         {net::VoteNoticeKind::Counted, {wire("P:0:* Oy kullanıldı. *"), "F"}, {}},
-        {net::VoteNoticeKind::TooSoon, {wire("P:0:* 1 dakika içinde birden fazla oylama yapılamaz! *"), "F"}, {}},
-        {net::VoteNoticeKind::Swapped, {wire("P:0:Eşler yer değiştirildi ve oyun yeniden başlatıldı."), "F"}, {}},
-        {net::VoteNoticeKind::Expelled, {}, {wire("Oyuncu oyundan çıkarıldı, puan dağılımı yapıldı ve oyun bitti.")}},
+        {net::VoteNoticeKind::TooSoon,
+         {wire("P:0:* 1 dakika içinde birden fazla oylama yapılamaz! *"), "F"},
+         {}},
+        {net::VoteNoticeKind::Swapped,
+         {wire("P:0:Eşler yer değiştirildi ve oyun yeniden başlatıldı."), "F"},
+         {}},
+        {net::VoteNoticeKind::Expelled,
+         {},
+         {wire("Oyuncu oyundan çıkarıldı, puan dağılımı yapıldı ve oyun bitti.")}},
         {net::VoteNoticeKind::GameOver, {}, {wire("Oyun bitti.")}},
         {static_cast<net::VoteNoticeKind>('9'), {}, {}},  // a kind no server sends
     };
