@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "net/Protocol.h"
+
 namespace zarn::app::messages {
 
 inline constexpr std::string_view kConnectionError = "Bağlantı hatası oluştu!";
@@ -12,14 +14,14 @@ inline constexpr std::string_view kEndedByOtherLogin =
 inline constexpr std::string_view kEndedByAdministrator = "Yönetici tarafından bu bağlantı sonlandırıldı.";
 inline constexpr std::string_view kEndedBySystem = "Sistem tarafından bu bağlantı sonlandırıldı.";
 
-/// The message of a ConnectionEnded line of kind '1', '2' or '3'; empty for any other kind.
-inline std::string_view connectionEnded(char kind) {
+/// The message of a ConnectionEnded line; empty for a kind it does not know.
+inline std::string_view connectionEnded(net::EndKind kind) {
     switch (kind) {
-        case '1': return kEndedByOtherLogin;
-        case '2': return kEndedByAdministrator;
-        case '3': return kEndedBySystem;
-        default: return {};
+        case net::EndKind::OtherLogin: return kEndedByOtherLogin;
+        case net::EndKind::Administrator: return kEndedByAdministrator;
+        case net::EndKind::System: return kEndedBySystem;
     }
+    return {};
 }
 
 }  // namespace zarn::app::messages

@@ -25,14 +25,14 @@ VoteStart startVote(VoteKind kind, const std::optional<std::string>& player) {
     return {std::nullopt, true, {}};
 }
 
-std::string voteQuestionText(char kind, std::string_view nameUtf8) {
+std::string voteQuestionText(net::VoteNoticeKind kind, std::string_view nameUtf8) {
     switch (kind) {
-        case 'a':
+        case net::VoteNoticeKind::ExpelAsked:
             return std::string("\"").append(nameUtf8) +
                    "\" oyuncusu oyundan atılıp, puan dağılımı yapılması oylamaya sunuldu. Oyuncu atılsın mı?";
-        case 'c':
+        case net::VoteNoticeKind::SwapAsked:
             return "Eşlerin yerlerinin değiştirilmesi oylamaya sunuldu. Yerler değişsin mi?";
-        case 'b':
+        case net::VoteNoticeKind::CancelAsked:
             return "Oyunun iptal edilmesi oylamaya sunuldu. Puan dağılımı yapılmayacak. Oyun iptal edilsin "
                    "mi?";
         default:
@@ -41,10 +41,11 @@ std::string voteQuestionText(char kind, std::string_view nameUtf8) {
 }
 
 void VoteHandler::onVoteNotice(const net::VoteNotice& m) {
+    using net::VoteNoticeKind;
     switch (m.kind) {
-        case 'a':
-        case 'b':
-        case 'c':
+        case VoteNoticeKind::ExpelAsked:
+        case VoteNoticeKind::CancelAsked:
+        case VoteNoticeKind::SwapAsked:
             // Each question is answered on its own, whenever the user closes its box.
             prompts_.askYesNo(kVoteCaption, voteQuestionText(m.kind, text::utf8(m.name)),
                               [send = send_](bool yes) {
@@ -53,21 +54,21 @@ void VoteHandler::onVoteNotice(const net::VoteNotice& m) {
                                   }
                               });
             break;
-        case '3':
+        case VoteNoticeKind::Counted:
             transcript_.AddNotice(text::wire("* Oy kullanıldı. *"), kNormalText);
             break;
-        case '2':
+        case VoteNoticeKind::TooSoon:
             transcript_.AddNotice(text::wire("* 1 dakika içinde birden fazla oylama yapılamaz! *"),
                                   kNormalText);
             break;
-        case '4':
+        case VoteNoticeKind::Expelled:
             endGame_(text::wire("Oyuncu oyundan çıkarıldı, puan dağılımı yapıldı ve oyun bitti."));
             break;
-        case '5':
+        case VoteNoticeKind::Swapped:
             transcript_.AddNotice(text::wire("Eşler yer değiştirildi ve oyun yeniden başlatıldı."),
                                   kNormalText);
             break;
-        case '6':
+        case VoteNoticeKind::GameOver:
             endGame_(text::wire("Oyun bitti."));
             break;
         default:

@@ -30,9 +30,9 @@ VoteStart startVote(VoteKind kind, const std::optional<std::string>& player);
 inline constexpr std::string_view kVoteCaption = "Oy Verin";
 inline constexpr std::string_view kVoteNeedsGameText = "Oylama başlatabilmek için oyunda olmanız gerekir.";
 
-/// The question of a vote started at the table ('a', 'b', 'c'), UTF-8; empty for other kinds.
+/// The question of a vote started at the table (expel, cancel, swap), UTF-8; empty for other kinds.
 /// `nameUtf8` is the player to expel.
-std::string voteQuestionText(char kind, std::string_view nameUtf8);
+std::string voteQuestionText(net::VoteNoticeKind kind, std::string_view nameUtf8);
 
 /// The VoteNotice handler: questions go to the prompts (never blocking the lines after them) and
 /// are answered with "u 3" or "u 4"; announcements go to the transcript; "4" and "6" end the game.

@@ -8,11 +8,11 @@ using namespace fields;
 
 namespace {
 
-Command moveCommand(WireTile tile, char kind) {
+Command moveCommand(WireTile tile, MoveKind kind) {
     if (!isRealTile(tile)) {
         return std::nullopt;
     }
-    return lineOf('p', formatTileCode(tile) + ' ' + kind);
+    return lineOf('p', formatTileCode(tile) + ' ' + static_cast<char>(kind));
 }
 
 bool isAllowedNameChar(char c) {
@@ -29,7 +29,7 @@ ClientCommand parseMove(std::string_view args) {
         return malformed('p');
     }
     const char kind = f[1][0];
-    if (kind == '1') {
+    if (kind == static_cast<char>(MoveKind::Draw)) {
         if (f.size() != 2 || f[0] != "***") {
             return malformed('p');
         }
@@ -39,7 +39,7 @@ ClientCommand parseMove(std::string_view args) {
     if (!tile) {
         return malformed('p');
     }
-    if (kind == '4') {
+    if (kind == static_cast<char>(MoveKind::Finish)) {
         if (f.size() != 4) {
             return malformed('p');
         }
@@ -56,16 +56,18 @@ ClientCommand parseMove(std::string_view args) {
     if (f.size() != 2) {
         return malformed('p');
     }
-    switch (kind) {
-        case '2':
+    switch (static_cast<MoveKind>(kind)) {
+        case MoveKind::Take:
             return cmd::Take{*tile};
-        case '3':
+        case MoveKind::Discard:
             return cmd::Discard{*tile};
-        case '5':
+        case MoveKind::ShowIndicator:
             return cmd::ShowIndicator{*tile};
-        default:
-            return malformed('p');
+        case MoveKind::Draw:
+        case MoveKind::Finish:
+            break;
     }
+    return malformed('p');
 }
 
 ClientCommand parseEnter(std::string_view args) {
@@ -204,14 +206,14 @@ ClientCommand parseCommand(std::string_view text) {
         }
         case 'u':
             if (args == "1" || args == "2") {
-                return cmd::VoteStart{args[0], {}};
+                return cmd::VoteStart{static_cast<VoteKind>(args[0]), {}};
             }
             if (args == "3" || args == "4") {
                 return cmd::VoteAnswer{args == "3"};
             }
             if (args.size() > 2 && args[0] == '0' && args[1] == ' ' && args.size() - 2 <= kMaxNameLength &&
                 isOneWord(args.substr(2))) {
-                return cmd::VoteStart{'0', std::string(args.substr(2))};
+                return cmd::VoteStart{VoteKind::Expel, std::string(args.substr(2))};
             }
             return malformed('u');
         default:
@@ -289,26 +291,27 @@ Command chatCommand(std::string_view text) {
 }
 
 Command drawCommand() {
-    return lineOf('p', "*** 1");
+    return lineOf('p', std::string("*** ") + static_cast<char>(MoveKind::Draw));
 }
 
 Command takeCommand(WireTile tile) {
-    return moveCommand(tile, '2');
+    return moveCommand(tile, MoveKind::Take);
 }
 
 Command discardCommand(WireTile tile) {
-    return moveCommand(tile, '3');
+    return moveCommand(tile, MoveKind::Discard);
 }
 
 Command finishCommand(WireTile tile, const Rack& rack, int slot) {
     if (!isRealTile(tile) || !isRealRack(rack) || slot < 0 || slot >= kRackSlots) {
         return std::nullopt;
     }
-    return lineOf('p', formatTileCode(tile) + " 4 " + formatRackString(rack) + ' ' + std::to_string(slot));
+    return lineOf('p', formatTileCode(tile) + ' ' + static_cast<char>(MoveKind::Finish) + ' ' +
+                           formatRackString(rack) + ' ' + std::to_string(slot));
 }
 
 Command indicatorCommand(WireTile tile) {
-    return moveCommand(tile, '5');
+    return moveCommand(tile, MoveKind::ShowIndicator);
 }
 
 Command doublesCommand() {
@@ -333,15 +336,15 @@ Command voteExpelCommand(std::string_view name) {
     if (!isName(name)) {
         return std::nullopt;
     }
-    return lineOf('u', "0 " + std::string(name));
+    return lineOf('u', std::string(1, static_cast<char>(VoteKind::Expel)) + ' ' + std::string(name));
 }
 
 Command voteCancelCommand() {
-    return lineOf('u', "1");
+    return lineOf('u', std::string(1, static_cast<char>(VoteKind::Cancel)));
 }
 
 Command voteSwapCommand() {
-    return lineOf('u', "2");
+    return lineOf('u', std::string(1, static_cast<char>(VoteKind::Swap)));
 }
 
 Command voteAnswerCommand(bool yes) {

@@ -62,6 +62,9 @@ Command voteAnswerCommand(bool yes);                                            
 // The same commands as the server reads them.
 // ---------------------------------------------------------------------------------------------
 
+/// The vote a client starts: the character after "u ".
+enum class VoteKind : char { Expel = '0', Cancel = '1', Swap = '2' };
+
 namespace cmd {
 struct Login {  // "a name digest"
     std::string name;
@@ -136,9 +139,9 @@ struct Character {  // "v n"
     int number = 0;
     bool operator==(const Character&) const = default;
 };
-struct VoteStart {    // "u 0 name", "u 1", "u 2"
-    char kind = '1';  // '0' expel, '1' cancel, '2' swap partners
-    std::string name;
+struct VoteStart {  // "u 0 name", "u 1", "u 2"
+    VoteKind kind = VoteKind::Cancel;
+    std::string name;  // the player to expel
     bool operator==(const VoteStart&) const = default;
 };
 struct VoteAnswer {  // "u 3" / "u 4"

@@ -63,7 +63,7 @@ ServerMessage parseConnectionEnded(std::string_view line) {
     if (line.size() < 3 || line[2] < '1' || line[2] > '3') {
         return Ignored{};
     }
-    return ConnectionEnded{line[2]};
+    return ConnectionEnded{static_cast<EndKind>(line[2])};
 }
 
 ServerMessage parseUserJoined(std::string_view line) {
@@ -108,26 +108,27 @@ ServerMessage parseVoteNotice(std::string_view line) {
     if (line.size() < 3) {
         return Ignored{};
     }
-    const char kind = line[2];
+    const auto kind = static_cast<VoteNoticeKind>(line[2]);
     switch (kind) {
-        case 'a': {
+        case VoteNoticeKind::ExpelAsked: {
             const std::string_view name = textFrom(line, 4);
             if (nameTooLong(name)) {
                 return reject("vote name longer than 23 characters");
             }
             return VoteNotice{kind, std::string(name)};
         }
-        case 'b':
-        case 'c':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
+        case VoteNoticeKind::CancelAsked:
+        case VoteNoticeKind::SwapAsked:
+        case VoteNoticeKind::TooSoon:
+        case VoteNoticeKind::Counted:
+        case VoteNoticeKind::Expelled:
+        case VoteNoticeKind::Swapped:
+        case VoteNoticeKind::GameOver:
             return VoteNotice{kind, {}};
-        default:
-            return Ignored{};
+        case VoteNoticeKind::Refused:
+            break;
     }
+    return Ignored{};
 }
 
 ServerMessage parseDeal(std::string_view line) {
@@ -185,13 +186,13 @@ ServerMessage parseTileMove(std::string_view line) {
     }
     // Moves are most of what a table sends. The finisher's rack is held out of line, so a move
     // without one is a few words: nothing of a rack is filled or copied when it is moved into place.
-    TileMove move{std::nullopt, payload[4], std::nullopt, -1};
-    if (move.kind < '1' || move.kind > '5') {
+    if (payload[4] < '1' || payload[4] > '5') {
         return reject("tile move kind is not 1 to 5");
     }
+    TileMove move{std::nullopt, static_cast<MoveKind>(payload[4]), std::nullopt, -1};
     const std::string_view code = payload.substr(0, 3);
     if (code == "***") {
-        if (move.kind != '1') {
+        if (move.kind != MoveKind::Draw) {
             return reject("a hidden tile is only allowed for a centre draw");
         }
     } else {
@@ -200,7 +201,7 @@ ServerMessage parseTileMove(std::string_view line) {
             return reject("tile move holds a malformed tile code");
         }
     }
-    if (move.kind == '4') {
+    if (move.kind == MoveKind::Finish) {
         const auto [rackText, slotText] = splitAtFirstBlank(textFrom(payload, 6));
         move.rack = parseRackString(rackText);
         const auto slot = wholeInteger(slotText);
@@ -504,12 +505,97 @@ std::string deal(WireTile indicator, const std::vector<WireTile>& tiles) {
     return text;
 }
 
-std::string move(std::optional<WireTile> tile, char kind) {
-    return "p " + (tile ? formatTileCode(*tile) : std::string("***")) + ' ' + kind;
+std::string tableEntered(bool pairedGame, int startPoints, const std::vector<std::string>& entries) {
+    std::string text = std::string("g ") + (pairedGame ? '1' : '0') + ' ' + std::to_string(startPoints);
+    for (const std::string& e : entries) {
+        text += ' ' + e;
+    }
+    return text;
+}
+
+std::string stoodUp() {
+    return "c 1";
+}
+
+std::string userJoined(std::string_view entry) {
+    return "g " + std::string(entry);
+}
+
+std::string userLeft(std::string_view name) {
+    return "c " + std::string(name);
+}
+
+std::string userUpdated(std::string_view name, std::string_view figure) {
+    return "j " + std::string(name) + ' ' + std::string(figure);
+}
+
+std::string characterShown(std::string_view name, int number) {
+    return "v " + std::string(name) + ' ' + std::to_string(number);
+}
+
+std::string move(std::optional<WireTile> tile, MoveKind kind) {
+    return "p " + (tile ? formatTileCode(*tile) : std::string("***")) + ' ' + static_cast<char>(kind);
+}
+
+std::string doublesNotice(std::string_view name) {
+    return "d " + std::string(name);
+}
+
+std::string partnerRack(const Rack& rack) {
+    return "e " + formatRackString(rack);
+}
+
+std::string rackShown() {
+    return "e";
+}
+
+std::string connectionEnded(EndKind kind) {
+    return std::string("z ") + static_cast<char>(kind);
+}
+
+std::string voteNotice(VoteNoticeKind kind, std::string_view name) {
+    std::string text = std::string("u ") + static_cast<char>(kind);
+    if (!name.empty()) {
+        text += ' ' + std::string(name);
+    }
+    return text;
+}
+
+std::string friendRequest(std::string_view name) {
+    return "f 0 " + std::string(name);
+}
+
+std::string friendAnswer(std::string_view name) {
+    return name.empty() ? std::string("f 1") : "f 1 " + std::string(name);
+}
+
+std::string systemNotice(std::string_view text) {
+    return "s <Sistem>-" + std::string(text);
+}
+
+std::string refusal(char letter) {
+    switch (letter) {
+        case 'a':
+        case 'g':
+            return "0";
+        case 'l':
+        case 'h':
+            return "";
+        case 'c':
+            return "c 0";
+        case 'p':
+            return "p -";
+        case 'f':
+            return friendAnswer();
+        case 'u':
+            return voteNotice(VoteNoticeKind::Refused);
+        default:
+            return std::string(1, letter);
+    }
 }
 
 std::string finish(WireTile tile, const Rack& rack, int slot) {
-    return "p " + formatTileCode(tile) + " 4 " + formatRackString(rack) + ' ' + std::to_string(slot);
+    return move(tile, MoveKind::Finish) + ' ' + formatRackString(rack) + ' ' + std::to_string(slot);
 }
 
 std::string scores(const std::array<int, 4>& s) {

@@ -63,10 +63,12 @@ struct PartnerRack {
     bool operator==(const PartnerRack&) const = default;
 };
 
-/// "z k": the server ended this connection. kind '1' another login with this account,
-/// '2' an administrator, '3' the system. Other kinds are ignored by the parser.
+/// Why the server ended a connection: the character after "z ".
+enum class EndKind : char { OtherLogin = '1', Administrator = '2', System = '3' };
+
+/// "z k": the server ended this connection. Other kinds are ignored by the parser.
 struct ConnectionEnded {
-    char kind = '3';
+    EndKind kind = EndKind::System;
     bool operator==(const ConnectionEnded&) const = default;
 };
 
@@ -89,12 +91,23 @@ struct FriendRequest {
     bool operator==(const FriendRequest&) const = default;
 };
 
-/// "u k [name]": k is 'a' (expel name), 'b' (cancel the game), 'c' (swap partners),
-/// '2' (one vote a minute), '3' (vote counted), '4' (expelled, game over),
-/// '5' (partners swapped, game restarted), '6' (game over). Other kinds are ignored by the parser.
+/// What a "u" line tells: the character after "u ".
+enum class VoteNoticeKind : char {
+    ExpelAsked = 'a',   // a vote to expel a player ("u a name")
+    CancelAsked = 'b',  // a vote to cancel the game
+    SwapAsked = 'c',    // a vote to swap partners
+    TooSoon = '2',      // one vote a minute
+    Counted = '3',      // the user's vote is counted
+    Expelled = '4',     // the player was expelled: the game is over
+    Swapped = '5',      // partners swapped: the game starts again
+    GameOver = '6',     // the game was cancelled
+    Refused = '-',      // the server refused the user's vote command (never parsed: a pacing answer)
+};
+
+/// "u k [name]". Other kinds are ignored by the parser.
 struct VoteNotice {
-    char kind = 0;
-    std::string name;  // only for 'a': the text from character 5 on
+    VoteNoticeKind kind = VoteNoticeKind::Counted;
+    std::string name;  // only for ExpelAsked: the text from character 5 on
     bool operator==(const VoteNotice&) const = default;
 };
 
@@ -153,12 +166,14 @@ private:
     std::unique_ptr<T> value_;
 };
 
-/// "p ccc k[ rack slot]": a move of the player whose turn it is.
-/// kind '1' drew from the centre, '2' took the left discard, '3' discarded, '4' finished, '5' showed
-/// the indicator. `tile` is empty when the server hides it ("***", another player's centre draw).
+/// What a player did with a tile: the kind character of a "p" line, both ways.
+enum class MoveKind : char { Draw = '1', Take = '2', Discard = '3', Finish = '4', ShowIndicator = '5' };
+
+/// "p ccc k[ rack slot]": a move of the player whose turn it is. `tile` is empty when the server
+/// hides it ("***", another player's centre draw).
 struct TileMove {
     std::optional<WireTile> tile;
-    char kind = '1';
+    MoveKind kind = MoveKind::Draw;
     OutOfLine<Rack> rack;  // kind '4' only: the finisher's rack (on the heap: moves rarely have one)
     int slot = -1;         // kind '4' only: the rack slot of the finishing tile
     bool operator==(const TileMove&) const = default;
@@ -262,9 +277,27 @@ std::vector<FriendLine> parseFriendListReply(std::string_view text);
 // ---------------------------------------------------------------------------------------------
 namespace serverline {
 std::string entry(std::string_view name, int figure);  // name(figure)
+/// The answer to entering a table: "g t n" and the user list's entries.
+std::string tableEntered(bool pairedGame, int startPoints, const std::vector<std::string>& entries);
+std::string stoodUp();  // "c 1", the answer to standing up
+std::string userJoined(std::string_view entry);        // "g entry"
+std::string userLeft(std::string_view name);           // "c name"
+std::string userUpdated(std::string_view name, std::string_view figure);  // "j name figure"
+std::string characterShown(std::string_view name, int number);            // "v name n"
 std::string deal(WireTile indicator, const std::vector<WireTile>& tiles);
-std::string move(std::optional<WireTile> tile, char kind);  // "p ccc k", "***" when hidden
+std::string move(std::optional<WireTile> tile, MoveKind kind);  // "p ccc k", "***" when hidden
 std::string finish(WireTile tile, const Rack& rack, int slot);
+std::string doublesNotice(std::string_view name);                // "d name"
+std::string partnerRack(const Rack& rack);                       // "e rack"
+std::string rackShown();                                         // "e": the show went out (or not)
+std::string connectionEnded(EndKind kind);                       // "z k"
+std::string voteNotice(VoteNoticeKind kind, std::string_view name = {});  // "u k[ name]"
+std::string friendRequest(std::string_view name);                // "f 0 name"
+std::string friendAnswer(std::string_view name = {});            // "f 1[ name]"
+std::string systemNotice(std::string_view text);                 // "s <Sistem>-text"
+/// The short answer that releases a client whose command of this letter was refused: "0" (login,
+/// entering a table), "" (lists), "c 0", "p -", "f 1", "u -", or the letter alone.
+std::string refusal(char letter);
 std::string scores(const std::array<int, 4>& scores);
 std::string gameStart(const std::array<std::string, 4>& names, const std::array<int, 4>& ratings,
                       const std::array<int, 4>& characters);

@@ -11,7 +11,7 @@ std::string Administration::run(std::string_view command) {
     std::string reply;
     if (verb == "kick") {
         if (const std::optional<ConnId> id = roster_.online(name)) {
-            connections_.push(*id, "z 2");
+            connections_.push(*id, line::connectionEnded(net::EndKind::Administrator));
             drop_(*id, true);
             reply = "kicked " + name;
         } else {

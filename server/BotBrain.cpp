@@ -55,7 +55,8 @@ void BotBrain::onLine(std::string_view line) {
     if (line[0] == pending_) {
         pending_ = 0;
         // The short answers that release a refused command.
-        if (line == "p -" || line == "e" || line == "d" || line == "u -") {
+        if (line == line::refusal('p') || line == line::refusal('e') || line == line::refusal('d') ||
+            line == line::refusal('u')) {
             ++refusals_;
             fallback_ = true;
         }
@@ -96,8 +97,10 @@ void BotBrain::onLine(std::string_view line) {
                     }
                 }
             } else if constexpr (std::is_same_v<T, net::VoteNotice>) {
-                if (m.kind == '4' || m.kind == '6' || m.kind == '5') {
-                    playing_ = false;  // '5' restarts with a seat reply and a game start
+                using net::VoteNoticeKind;
+                if (m.kind == VoteNoticeKind::Expelled || m.kind == VoteNoticeKind::GameOver ||
+                    m.kind == VoteNoticeKind::Swapped) {
+                    playing_ = false;  // a swap restarts with a seat reply and a game start
                     handRunning_ = false;
                 }
             } else if constexpr (std::is_same_v<T, net::DoublesNotice>) {
@@ -115,7 +118,7 @@ void BotBrain::onMove(const net::TileMove& move) {
     }
     const bool mine = turnSeat_ == seat_;
     switch (move.kind) {
-        case '1':
+        case net::MoveKind::Draw:
             if (--centreCount_ <= 0) {
                 handRunning_ = false;  // the pile ran out: the hand is dealt again
                 centreCount_ = 48;
@@ -126,7 +129,7 @@ void BotBrain::onMove(const net::TileMove& move) {
                 mayShowIndicator_ = false;
             }
             break;
-        case '2': {
+        case net::MoveKind::Take: {
             std::vector<net::WireTile>& from = pile(turnSeat_ == 1 ? 4 : turnSeat_ - 1);
             if (!from.empty()) {
                 from.pop_back();
@@ -137,7 +140,7 @@ void BotBrain::onMove(const net::TileMove& move) {
             }
             break;
         }
-        case '3':
+        case net::MoveKind::Discard:
             if (move.tile) {
                 pile(turnSeat_).push_back(*move.tile);
                 if (mine) {
@@ -146,10 +149,10 @@ void BotBrain::onMove(const net::TileMove& move) {
             }
             turnSeat_ = nextSeat(turnSeat_);
             break;
-        case '4':
+        case net::MoveKind::Finish:
             handRunning_ = false;  // the finisher starts the next hand
             break;
-        default:
+        case net::MoveKind::ShowIndicator:
             break;
     }
 }
@@ -158,7 +161,12 @@ bool BotBrain::wantsToAct() const {
     return pending_ == 0 && playing_ && handRunning_ && seat_ != 0 && turnSeat_ == seat_;
 }
 
-std::string BotBrain::send(std::string command) {
+std::string BotBrain::send(const net::Command& line) {
+    // The bot writes what a client writes; the engine takes it without the line feed.
+    std::string command = line.value_or(std::string());
+    if (!command.empty() && command.back() == '\n') {
+        command.pop_back();
+    }
     pending_ = command.empty() ? 0 : command[0];
     return command;
 }
@@ -172,22 +180,22 @@ std::optional<std::string> BotBrain::nextCommand() {
     if (fallback_) {
         fallback_ = false;
         if (!holdsFifteen) {
-            return send("p *** 1");
+            return send(net::drawCommand());
         }
         takenTile_.reset();
-        return send(line::move(leastUseful(hand_, okey, doubles_), '3'));
+        return send(net::discardCommand(leastUseful(hand_, okey, doubles_)));
     }
     if (mayShowIndicator_ && hand_.contains(indicator_)) {
         mayShowIndicator_ = false;
-        return send(line::move(indicator_, '5'));
+        return send(net::indicatorCommand(indicator_));
     }
     if (!doublesAsked_ && realPairs(hand_, okey) >= 5) {
         doublesAsked_ = true;
-        return send("d ");
+        return send(net::doublesCommand());
     }
     if (holdsFifteen) {
         if (const std::optional<FinishPlan> plan = findFinish(hand_, indicator_, doubles_)) {
-            return send(line::finish(plan->tile, plan->rack, plan->slot));
+            return send(net::finishCommand(plan->tile, plan->rack, plan->slot));
         }
         // Never throw back the tile just taken: that would pass it round the table for ever.
         net::WireTile discard = leastUseful(hand_, okey, doubles_);
@@ -199,7 +207,7 @@ std::optional<std::string> BotBrain::nextCommand() {
             }
         }
         takenTile_.reset();
-        return send(line::move(discard, '3'));
+        return send(net::discardCommand(discard));
     }
     const std::vector<net::WireTile>& left = piles_[static_cast<std::size_t>(leftSeat() - 1)];
     if (!left.empty()) {
@@ -211,10 +219,10 @@ std::optional<std::string> BotBrain::nextCommand() {
                            !(leastUseful(with, okey, doubles_) == top);
         if (finishes || helps || top == okey) {
             takenTile_ = top;
-            return send(line::move(top, '2'));
+            return send(net::takeCommand(top));
         }
     }
-    return send("p *** 1");
+    return send(net::drawCommand());
 }
 
 int BotBrain::usefulness(const TileCounts& hand, net::WireTile tile, net::WireTile okey, bool doubles) {

@@ -58,7 +58,7 @@ private:
     void onMove(const net::TileMove& move);
     int leftSeat() const { return seat_ == 1 ? 4 : seat_ - 1; }
     std::vector<net::WireTile>& pile(int seat) { return piles_[static_cast<std::size_t>(seat - 1)]; }
-    std::string send(std::string command);
+    std::string send(const net::Command& line);
 
     char pending_ = 0;
     int refusals_ = 0;

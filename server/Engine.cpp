@@ -143,7 +143,7 @@ void Engine::drainInput(ConnId id) {
         const std::optional<std::string> line = connections_->nextLine(*c, tooLong);
         if (!line) {
             if (tooLong) {
-                connections_->push(id, "z 3");
+                connections_->push(id, line::connectionEnded(net::EndKind::System));
                 drop(id, true);
             }
             return;
@@ -163,7 +163,7 @@ void Engine::receive(ConnId id, std::string_view line) {
     }
     if (line.size() > config_.maxLineLength) {
         connections_->flushHeld(*c);
-        connections_->push(id, "z 3");
+        connections_->push(id, line::connectionEnded(net::EndKind::System));
         drop(id, true);
         return;
     }
@@ -171,7 +171,7 @@ void Engine::receive(ConnId id, std::string_view line) {
         // An empty line is no command, but it is a line: it costs from the command bucket, and
         // before a login it breaks the rule that a login comes first.
         if (!connections_->allowCommand(*c)) {
-            connections_->push(id, "z 3");
+            connections_->push(id, line::connectionEnded(net::EndKind::System));
             drop(id, true);
         } else if (c->stage == Connection::Stage::Greeting) {
             drop(id, true);
@@ -185,7 +185,7 @@ void Engine::receive(ConnId id, std::string_view line) {
         connections_->flushHeld(*c);
     }
     if (!connections_->allowCommand(*c)) {
-        connections_->push(id, "z 3");
+        connections_->push(id, line::connectionEnded(net::EndKind::System));
         drop(id, true);
         return;
     }
@@ -265,7 +265,7 @@ void Engine::handle(Connection& c, std::string_view text) {
         [&](const auto& m) {
             using T = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<T, cmd::Login>) {
-                person.answer("0");  // already logged in
+                person.answer(line::refusal('a'));  // already logged in
             } else if constexpr (std::is_same_v<T, cmd::ListTables>) {
                 lobby_->listTables(person, m);
             } else if constexpr (std::is_same_v<T, cmd::EnterTable>) {
@@ -327,7 +327,7 @@ std::string Engine::admin(std::string_view command) {
 void Engine::shutdown() {
     const CallScope scope(*this);
     for (ConnId id : connections_->openIds()) {
-        connections_->push(id, "z 3");
+        connections_->push(id, line::connectionEnded(net::EndKind::System));
         drop(id, true);
     }
 }

@@ -67,13 +67,13 @@ HandReplay replayHand(const Game& game, int u, const SeatView& seats, bool paire
     }
     out.push_back(line::deal(game.indicator(), dealt));
     for (int k = 0; k < draws; ++k) {
-        out.push_back(line::move(std::nullopt, '1'));
+        out.push_back(line::move(std::nullopt, net::MoveKind::Draw));
     }
     if (passed) {
-        out.push_back(line::move(passed, '3'));
+        out.push_back(line::move(passed, net::MoveKind::Discard));
     }
     if (last) {
-        out.push_back(line::move(last, '1'));
+        out.push_back(line::move(last, net::MoveKind::Draw));
     }
     return replay;
 }

@@ -71,7 +71,7 @@ std::optional<std::pair<std::uint64_t, PasswordResult>> Lobby::login(Connection&
 void Lobby::refuseLogin(Connection& c) {
     c.stage = Connection::Stage::Greeting;
     c.player.name.clear();
-    connections_.answer(c, "0");
+    connections_.answer(c, line::refusal('a'));
     if (++c.failedLogins >= context_.config.maxFailedLogins) {
         drop_(c.id, true);
     }
@@ -109,7 +109,7 @@ std::optional<ConnId> Lobby::passwordChecked(std::uint64_t ticket, const Passwor
 void Lobby::completeLogin(Connection& c, const Account& account) {
     // The account's older connection ends: "z 1" tells its client why.
     if (const std::optional<ConnId> old = roster_.online(account.name); old && *old != c.id) {
-        connections_.push(*old, "z 1");
+        connections_.push(*old, line::connectionEnded(net::EndKind::OtherLogin));
         drop_(*old, true);
     }
     PersonPlayer& person = c.player;
@@ -215,19 +215,18 @@ void Lobby::enterTable(PersonPlayer& person, const cmd::EnterTable& enter) {
         tables_[enter.table] = std::move(created);
     }
     t->join(person);
-    std::string reply = std::string("g ") + (t->options().paired ? '1' : '0') + ' ' +
-                        std::to_string(kStartPoints[static_cast<std::size_t>(t->options().pointsIndex)]);
-    reply += t->entryList(person);
-    person.answer(reply);
+    person.answer(line::tableEntered(t->options().paired,
+                                     kStartPoints[static_cast<std::size_t>(t->options().pointsIndex)],
+                                     t->entryList(person)));
 }
 
 void Lobby::standUp(PersonPlayer& person) {
     if (person.table == nullptr) {
-        person.answer("c 0");
+        person.answer(line::refusal('c'));
         return;
     }
     person.table->leave(person);
-    person.answer("c 1");
+    person.answer(line::stoodUp());
 }
 
 void Lobby::sitDown(PersonPlayer& person, const cmd::Start& start) {

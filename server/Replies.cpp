@@ -8,41 +8,31 @@
 namespace zarn::server {
 
 std::string systemNotice(std::string_view utf8) {
-    return "s <Sistem>-" + text::wire(utf8);
+    return line::systemNotice(text::wire(utf8));
 }
 
 void refuse(SeatPlayer& player, char letter) {
     switch (letter) {
         case 'a':
         case 'g':
-            player.answer("0");
-            break;
         case 'l':
         case 'h':
-            player.answer("");
-            break;
         case 'c':
-            player.answer("c 0");
-            break;
-        case 'p':
-            player.deliver("p -");
-            break;
-        case 'f':
-            player.deliver("f 1");
-            break;
-        case 'u':
-            player.deliver("u -");
+            player.answer(line::refusal(letter));  // a direct answer
             break;
         case 'o':
             player.deliver(line::tableFull(player.table != nullptr
                                                ? player.table->seatNames()
                                                : std::array<std::string, 4>{"-", "-", "-", "-"}));
             break;
+        case 'p':
+        case 'f':
+        case 'u':
         case 's':
         case 'e':
         case 'd':
         case 'v':
-            player.deliver(std::string(1, letter));
+            player.deliver(line::refusal(letter));
             break;
         default:
             break;

@@ -43,7 +43,7 @@ void Social::listFriends(PersonPlayer& person, const cmd::ListFriends& list) {
 
 void Social::befriend(PersonPlayer& person, const cmd::Friend& f) {
     AccountStore& accounts = context_.accounts;
-    const std::string answer = "f 1 " + f.name;
+    const std::string answer = line::friendAnswer(f.name);
     switch (f.op) {
         case '+': {
             const std::optional<ConnId> target = roster_.online(f.name);
@@ -52,7 +52,7 @@ void Social::befriend(PersonPlayer& person, const cmd::Friend& f) {
             if (f.name != person.name && target && !accounts.areFriends(person.name, f.name)) {
                 auto& askers = friendRequests_[f.name];
                 if (askers.insert(person.name).second) {
-                    connections_.push(*target, "f 0 " + person.name);
+                    connections_.push(*target, line::friendRequest(person.name));
                 }
             }
             person.deliver(answer);
@@ -132,7 +132,7 @@ void Social::character(SeatPlayer& player, const cmd::Character& character) {
         return;
     }
     player.character = character.number;
-    const std::string out = "v " + player.name + ' ' + std::to_string(character.number);
+    const std::string out = line::characterShown(player.name, character.number);
     if (player.table == nullptr) {
         player.deliver(out);
     } else {

@@ -83,13 +83,13 @@ int TableSession::presentPeopleSeated() const {
     }));
 }
 
-std::string TableSession::entryList(const SeatPlayer& entering) const {
-    std::string list;
+std::vector<std::string> TableSession::entryList(const SeatPlayer& entering) const {
+    std::vector<std::string> list;
     for (ConnId id : users_) {
         // A person coming back is listed once: not also as the kept seat.
         if (const SeatPlayer* user = roster_.find(id);
             user != nullptr && !(user->isAway() && user->name == entering.name)) {
-            list += ' ' + line::entry(user->name, user->rating);
+            list.push_back(line::entry(user->name, user->rating));
         }
     }
     return list;
@@ -102,7 +102,7 @@ void TableSession::join(SeatPlayer& player) {
         return user != nullptr && user->isAway() && user->name == player.name;
     });
     if (!listed) {
-        toUsers("g " + line::entry(player.name, player.rating));
+        toUsers(line::userJoined(line::entry(player.name, player.rating)));
     }
     users_.push_back(player.id());
     player.table = this;
@@ -128,7 +128,7 @@ void TableSession::leave(SeatPlayer& player) {
             return;
         }
     }
-    toUsers("c " + player.name);
+    toUsers(line::userLeft(player.name));
     const bool anyPerson = std::any_of(users_.begin(), users_.end(), [this](ConnId id) {
         const SeatPlayer* user = roster_.find(id);
         return user != nullptr && user->isPerson();
@@ -311,7 +311,7 @@ void TableSession::endGame(bool rated) {
         if (!changes.empty()) {
             context_.accounts.setRatings(changes);
             for (const auto& [who, rating] : changes) {
-                toUsers("j " + who + ' ' + std::to_string(rating));
+                toUsers(line::userUpdated(who, std::to_string(rating)));
             }
         }
     }
@@ -348,7 +348,7 @@ void TableSession::vacateSeat(int s) {
     }
     if (context_.config.botFillDelayMs < 0 || !hasSeatedPerson()) {
         if (hasSeatedPerson()) {
-            toSeated("u 6");
+            toSeated(line::voteNotice(net::VoteNoticeKind::GameOver));
         }
         endGame(false);
         return;
@@ -396,13 +396,13 @@ void TableSession::move(SeatPlayer& player, const Command& move) {
         if (!drawn.tile) {
             // The centre ran out: nobody gets the tile, and the hand is dealt again, started by
             // the player who found the centre empty.
-            toSeated(line::move(std::nullopt, '1'));
+            toSeated(line::move(std::nullopt, net::MoveKind::Draw));
             dealAgain(s);
             return;
         }
         for (int k = 0; k < 4; ++k) {
             if (SeatPlayer* p = playerAt(k)) {
-                p->deliver(line::move(k == s ? drawn.tile : std::nullopt, '1'));
+                p->deliver(line::move(k == s ? drawn.tile : std::nullopt, net::MoveKind::Draw));
             }
         }
         return;
@@ -413,7 +413,7 @@ void TableSession::move(SeatPlayer& player, const Command& move) {
             return;
         }
         noteOwnMove(player);
-        toSeated(line::move(take->tile, '2'));
+        toSeated(line::move(take->tile, net::MoveKind::Take));
         return;
     }
     if (const auto* discard = std::get_if<cmd::Discard>(&move)) {
@@ -422,7 +422,7 @@ void TableSession::move(SeatPlayer& player, const Command& move) {
             return;
         }
         noteOwnMove(player);
-        toSeated(line::move(discard->tile, '3'));
+        toSeated(line::move(discard->tile, net::MoveKind::Discard));
         armTurn();
         return;
     }
@@ -431,7 +431,7 @@ void TableSession::move(SeatPlayer& player, const Command& move) {
             refuse(player, 'p');
             return;
         }
-        toSeated(line::move(show->tile, '5'));
+        toSeated(line::move(show->tile, net::MoveKind::ShowIndicator));
         if (game.over()) {
             sendScores();
             endGame(true);
@@ -473,9 +473,9 @@ void TableSession::showRack(SeatPlayer& player, const cmd::ShowRack& show) {
     }
     last = context_.now();
     if (SeatPlayer* partner = playerAt(Game::partnerOf(player.seat))) {
-        partner->deliver("e " + net::formatRackString(show.rack));
+        partner->deliver(line::partnerRack(show.rack));
     }
-    player.deliver("e");
+    player.deliver(line::rackShown());
 }
 
 void TableSession::doubles(SeatPlayer& player) {
@@ -483,7 +483,7 @@ void TableSession::doubles(SeatPlayer& player) {
         refuse(player, 'd');
         return;
     }
-    toSeated("d " + player.name);
+    toSeated(line::doublesNotice(player.name));
 }
 
 // A move the person made: the run of time-outs is over.
@@ -504,12 +504,12 @@ void TableSession::startVote(SeatPlayer& player, const cmd::VoteStart& start) {
     }
     const std::int64_t now = context_.now();
     if (vote_ || (voted_ && now - lastVoteAt_ < context_.config.voteIntervalMs)) {
-        player.deliver("u 2");
+        player.deliver(line::voteNotice(net::VoteNoticeKind::TooSoon));
         return;
     }
     TableVote vote;
     vote.kind = start.kind;
-    if (start.kind == '0') {
+    if (start.kind == net::VoteKind::Expel) {
         for (int s = 0; s < 4; ++s) {
             const SeatPlayer* seated = playerAt(s);
             if (seated != nullptr && seated->name == start.name) {
@@ -521,7 +521,7 @@ void TableSession::startVote(SeatPlayer& player, const cmd::VoteStart& start) {
             return;
         }
         vote.target = start.name;
-    } else if (start.kind == '2' && !options_.paired) {
+    } else if (start.kind == net::VoteKind::Swap && !options_.paired) {
         refuse(player, 'u');  // partners exist only in a paired game
         return;
     }
@@ -535,13 +535,15 @@ void TableSession::startVote(SeatPlayer& player, const cmd::VoteStart& start) {
     vote.serial = ++context_.voteSerial;
     voted_ = true;
     lastVoteAt_ = now;
-    const std::string question = start.kind == '0'
-                                     ? "u a " + vote.target
-                                     : (start.kind == '1' ? std::string("u b") : std::string("u c"));
+    const std::string question =
+        start.kind == net::VoteKind::Expel
+            ? line::voteNotice(net::VoteNoticeKind::ExpelAsked, vote.target)
+            : line::voteNotice(start.kind == net::VoteKind::Cancel ? net::VoteNoticeKind::CancelAsked
+                                                                   : net::VoteNoticeKind::SwapAsked);
     const std::uint64_t serial = vote.serial;
     const std::set<ConnId> eligible = vote.eligible;
     vote_ = std::move(vote);
-    player.deliver("u 3");
+    player.deliver(line::voteNotice(net::VoteNoticeKind::Counted));
     for (ConnId id : eligible) {
         if (SeatPlayer* voter = roster_.find(id); voter != nullptr && id != player.id()) {
             voter->deliver(question);
@@ -564,7 +566,7 @@ void TableSession::answerVote(SeatPlayer& player, const cmd::VoteAnswer& answer)
         return;
     }
     (answer.yes ? vote_->yes : vote_->no).insert(player.id());
-    player.deliver("u 3");
+    player.deliver(line::voteNotice(net::VoteNoticeKind::Counted));
     decideVote();
 }
 
@@ -582,22 +584,22 @@ void TableSession::decideVote() {
     }
     const TableVote passed = *vote_;
     vote_.reset();
-    if (passed.kind == '0') {
+    if (passed.kind == net::VoteKind::Expel) {
         // The expelled player's points are shared out: that player ends the game with none. Only
         // the expulsion of a person that a second person approved is rated: expelling a bot, or a
         // vote carried by one voice, changes nobody's rating.
         const SeatPlayer* target = playerAt(passed.targetSeat);
         const bool rated = target != nullptr && target->isPerson() && passed.yes.size() >= 2;
         game_->scores()[static_cast<std::size_t>(passed.targetSeat)] = 0;
-        toSeated("u 4");
+        toSeated(line::voteNotice(net::VoteNoticeKind::Expelled));
         endGame(rated);
-    } else if (passed.kind == '1') {
-        toSeated("u 6");
+    } else if (passed.kind == net::VoteKind::Cancel) {
+        toSeated(line::voteNotice(net::VoteNoticeKind::GameOver));
         endGame(false);
     } else {
         // Partners change places: the players of seats 2 and 3 swap, and the game starts again.
         std::swap(seats_[1], seats_[2]);
-        toSeated("u 5");
+        toSeated(line::voteNotice(net::VoteNoticeKind::Swapped));
         for (int s : {1, 2}) {
             if (SeatPlayer* moved = playerAt(s)) {
                 moved->seat = s;

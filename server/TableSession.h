@@ -65,7 +65,7 @@ public:
     void leave(SeatPlayer& player);
     /// The users as the entry reply lists them for `entering` (who is listed once, not also as
     /// their own kept seat).
-    std::string entryList(const SeatPlayer& entering) const;
+    std::vector<std::string> entryList(const SeatPlayer& entering) const;
     /// A line to every user, but `except`.
     void toUsers(const std::string& line, ConnId except = 0);
 

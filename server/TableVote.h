@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "net/ClientCommands.h"
 #include "server/EngineConfig.h"
 
 namespace zarn::server {
@@ -15,7 +16,7 @@ namespace zarn::server {
 struct TableVote {
     enum class Verdict { Open, Passed, Failed };
 
-    char kind = '1';  // '0' expel, '1' cancel the game, '2' swap partners
+    net::VoteKind kind = net::VoteKind::Cancel;
     int targetSeat = -1;
     std::string target;
     std::set<ConnId> eligible, yes, no;

@@ -25,15 +25,16 @@ constexpr int kFullCentre = 48;  // the centre pile of a hand that is played aga
 }  // namespace
 
 void TableLogic::onTileMove(const net::TileMove& m) {
+    using net::MoveKind;
     if (state_.TurnSeat == 1) {
-        if (state_.TurnPhase == 0 && m.kind != '5') {
+        if (state_.TurnPhase == 0 && m.kind != MoveKind::ShowIndicator) {
             if (!userDrew(m.tile)) {
                 changed();  // the centre ran out: the hand is played again
                 return;
             }
-        } else if (state_.TurnPhase == 1 && m.kind == '3') {
+        } else if (state_.TurnPhase == 1 && m.kind == MoveKind::Discard) {
             discardedForUser(m.tile);  // the user's time ran out: the server threw for the user
-        } else if (state_.TurnPhase == 1 && m.kind == '4') {
+        } else if (state_.TurnPhase == 1 && m.kind == MoveKind::Finish) {
             userFinished(m);
         } else if (state_.TurnPhase == 2) {
             state_.TurnSeat = 2;  // the server confirms the user's throw
@@ -42,22 +43,20 @@ void TableLogic::onTileMove(const net::TileMove& m) {
     } else if (state_.TurnSeat >= 2 && state_.TurnSeat <= 4) {
         const int seat = state_.TurnSeat;
         switch (m.kind) {
-            case '1':
+            case MoveKind::Draw:
                 otherDrew();
                 break;
-            case '2':
+            case MoveKind::Take:
                 otherTook(seat, m.tile);
                 break;
-            case '3':
+            case MoveKind::Discard:
                 otherThrew(seat, m.tile);
                 break;
-            case '4':
+            case MoveKind::Finish:
                 otherFinished(seat, m);
                 break;
-            case '5':
+            case MoveKind::ShowIndicator:
                 indicatorShown(seat);
-                break;
-            default:
                 break;
         }
     }

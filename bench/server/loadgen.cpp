@@ -18,6 +18,8 @@
 // The generator waits in epoll_wait until a socket is readable or the next client's thinking time
 // is up; a socket is watched for writability only while it has output the kernel did not take, so
 // the generator itself costs the machine little beside the server it measures.
+// The sockets and timers live in LinkLoop.h, the figures read about processes in ProcessProbes.h;
+// this file holds the clients, what they send and the report.
 //
 // Clients sit four to a table in order; when their number is not a multiple of four, the last
 // table's people sit and wait (idle connections), as its game cannot start.
@@ -25,34 +27,34 @@
 // Usage: zarn-okey-loadgen --server PATH [--clients 1000] [--tables 250] [--seconds 30]
 //                          [--think-ms 200] [--hash-cost minimal|interactive]
 //                          [--flood 0] [--flood-varied 0|1] [--flood-gap-ms 20] [--honest-gap-ms 250]
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
-#include <sys/epoll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <queue>
+#include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "net/LineFramer.h"
+#include "LinkLoop.h"
+#include "ProcessProbes.h"
 #include "server/BotBrain.h"
 
 namespace {
+
+using zarn::loadgen::Endpoint;
+using zarn::loadgen::LinkLoop;
+using zarn::loadgen::loadAverage;
+using zarn::loadgen::ownCpuSeconds;
+using zarn::loadgen::percentile;
+using zarn::loadgen::readCpuSeconds;
+using zarn::loadgen::readRssKb;
 
 using Clock = std::chrono::steady_clock;
 
@@ -74,14 +76,6 @@ struct Options {
 };
 
 constexpr const char* kVictim = "kurban";
-
-// One socket's sending and receiving side.
-struct Endpoint {
-    int fd = -1;
-    zarn::net::LineFramer framer;
-    std::string out;
-    bool writeWatched = false;  // EPOLLOUT is registered: the kernel did not take all of `out`
-};
 
 struct Client {
     Endpoint link;
@@ -115,57 +109,12 @@ std::uint64_t tag(Kind kind, int index) {
     return (static_cast<std::uint64_t>(kind) << 32) | static_cast<std::uint32_t>(index);
 }
 
-long readRssKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return 0;
+Kind kindOf(std::uint64_t id) {
+    return static_cast<Kind>(id >> 32);
 }
 
-double readCpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int k = 3; fields >> field; ++k) {
-        if (k == 14) {
-            utime = std::stoull(field);
-        } else if (k == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ownCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-std::string loadAverage() {
-    std::ifstream file("/proc/loadavg");
-    std::string one;
-    std::string five;
-    std::string fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
-double percentile(const std::vector<double>& sorted, double p) {
-    return sorted.empty() ? 0.0
-                          : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(p * sorted.size()))];
+int indexOf(std::uint64_t id) {
+    return static_cast<int>(id & 0xFFFFFFFFU);
 }
 
 std::string digestFor(int n) {
@@ -174,15 +123,15 @@ std::string digestFor(int n) {
     return digest;
 }
 
-class LoadRun {
+class LoadRun : private LinkLoop::Handler {
 public:
-    explicit LoadRun(Options options) : options_(std::move(options)), rng_(7) {}
+    explicit LoadRun(Options options) : options_(std::move(options)), rng_(7), loop_(*this) {}
 
     int run() {
         if (!startServer()) {
             return 1;
         }
-        epoll_ = epoll_create1(0);
+        loop_.open(port_);
         const long rssBefore = readRssKb(serverPid_);
         clients_.resize(static_cast<std::size_t>(options_.clients));
         for (int k = 0; k < options_.clients; ++k) {
@@ -197,11 +146,11 @@ public:
                 return finish(1);
             }
             if (k % 50 == 49) {
-                pump(5);
+                loop_.pump(5);
             }
         }
         while (seated_ < options_.clients && msSince(setupStart) < 120'000) {
-            pump(10);
+            loop_.pump(10);
         }
         if (seated_ < options_.clients) {
             std::fprintf(stderr, "loadgen: only %d of %d clients sat down\n", seated_, options_.clients);
@@ -224,7 +173,7 @@ public:
         const double ownStart = ownCpuSeconds();
         const auto start = Clock::now();
         while (msSince(start) < options_.seconds * 1000.0) {
-            pump(50);
+            loop_.pump(50);
         }
         const double elapsed = msSince(start) / 1000.0;
         const double cpu = readCpuSeconds(serverPid_) - cpuStart;
@@ -311,76 +260,25 @@ private:
             }
         }
         for (Client& c : clients_) {
-            closeLink(c.link);
+            LinkLoop::close(c.link);
         }
         for (Flooder& f : flooders_) {
-            closeLink(f.link);
+            LinkLoop::close(f.link);
         }
-        closeLink(honest_.link);
+        LinkLoop::close(honest_.link);
         const std::string remove = "rm -rf '" + folder_ + "'";
         [[maybe_unused]] const int ignored = std::system(remove.c_str());
         return code;
-    }
-
-    // A non-blocking connection to the server from `source` (a loopback address), watched for input.
-    bool connectLink(Endpoint& link, std::uint64_t id, const char* source) {
-        link = Endpoint{};
-        link.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (link.fd < 0) {
-            return false;
-        }
-        const int one = 1;
-        setsockopt(link.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (source != nullptr) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            inet_pton(AF_INET, source, &local.sin_addr);
-            bind(link.fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port_);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(link.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
-            errno != EINPROGRESS) {
-            closeLink(link);
-            return false;
-        }
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP;
-        event.data.u64 = id;
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, link.fd, &event);
-        return true;
-    }
-
-    void closeLink(Endpoint& link) {
-        if (link.fd >= 0) {
-            close(link.fd);  // also leaves the epoll set
-            link.fd = -1;
-        }
-        link.out.clear();
-        link.writeWatched = false;
-    }
-
-    void watchWrites(Endpoint& link, std::uint64_t id, bool on) {
-        if (link.writeWatched == on) {
-            return;
-        }
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0U);
-        event.data.u64 = id;
-        epoll_ctl(epoll_, EPOLL_CTL_MOD, link.fd, &event);
-        link.writeWatched = on;
     }
 
     // Players come from 127.0.1.1 to 127.0.1.250, a few to an address, as people do from their
     // homes (and not all from one, which the server's per-address bounds would hold back).
     bool open(Client& c) {
         const std::string source = "127.0.1." + std::to_string(c.index % 250 + 1);
-        if (!connectLink(c.link, tag(Kind::Player, c.index), source.c_str())) {
+        if (!loop_.connect(c.link, tag(Kind::Player, c.index), source.c_str())) {
             return false;
         }
-        write(c.link, tag(Kind::Player, c.index), loginLine(c));
+        loop_.write(c.link, tag(Kind::Player, c.index), loginLine(c));
         c.stage = Client::Stage::LoggingIn;
         return true;
     }
@@ -395,28 +293,7 @@ private:
         ++loginRetries_;
         if (!c.actionDue) {
             c.actionDue = true;
-            timers_.push(
-                {Clock::now() + std::chrono::milliseconds(100 + rng_() % 200), tag(Kind::Player, c.index)});
-        }
-    }
-
-    void write(Endpoint& link, std::uint64_t id, const std::string& line) {
-        link.out += line;
-        link.out += '\n';
-        flush(link, id);
-    }
-
-    // Sends what the kernel takes; the rest waits for EPOLLOUT, which is watched only meanwhile.
-    void flush(Endpoint& link, std::uint64_t id) {
-        while (!link.out.empty()) {
-            const ssize_t sent = ::send(link.fd, link.out.data(), link.out.size(), MSG_NOSIGNAL);
-            if (sent <= 0) {
-                break;
-            }
-            link.out.erase(0, static_cast<std::size_t>(sent));
-        }
-        if (link.fd >= 0) {
-            watchWrites(link, id, !link.out.empty());
+            loop_.after(std::chrono::milliseconds(100 + rng_() % 200), tag(Kind::Player, c.index));
         }
     }
 
@@ -442,14 +319,14 @@ private:
                     c.token[k] = static_cast<std::uint8_t>(std::stoi(line.substr(3 + 2 * k, 2), nullptr, 16));
                 }
                 c.stage = Client::Stage::Entering;
-                write(c.link, id, "g load" + std::to_string(c.index / 4) + " * 0300 0");
+                loop_.write(c.link, id, "g load" + std::to_string(c.index / 4) + " * 0300 0");
                 return;
             case Client::Stage::Entering:
                 if (line.rfind("g ", 0) != 0) {
                     return;
                 }
                 c.stage = Client::Stage::Playing;
-                write(c.link, id, startCommand(c));
+                loop_.write(c.link, id, startCommand(c));
                 return;
             default:
                 break;
@@ -487,7 +364,7 @@ private:
             options_.thinkMs == 0
                 ? 0
                 : options_.thinkMs / 2 + static_cast<int>(rng_() % static_cast<unsigned>(options_.thinkMs));
-        timers_.push({Clock::now() + std::chrono::milliseconds(think), tag(Kind::Player, c.index)});
+        loop_.after(std::chrono::milliseconds(think), tag(Kind::Player, c.index));
     }
 
     void act(Client& c) {
@@ -495,7 +372,7 @@ private:
         const std::uint64_t id = tag(Kind::Player, c.index);
         if (c.stage == Client::Stage::LoggingIn) {
             if (c.link.fd >= 0) {
-                write(c.link, id, loginLine(c));
+                loop_.write(c.link, id, loginLine(c));
             } else if (!open(c)) {
                 retryLogin(c);
             }
@@ -503,7 +380,7 @@ private:
         }
         if (c.seatWanted) {
             c.seatWanted = false;
-            write(c.link, id, startCommand(c));
+            loop_.write(c.link, id, startCommand(c));
             return;
         }
         if (const std::optional<std::string> command = c.brain.nextCommand()) {
@@ -511,7 +388,7 @@ private:
                 c.awaitingMove = true;
                 c.sentMove = Clock::now();
             }
-            write(c.link, id, *command);
+            loop_.write(c.link, id, *command);
         }
     }
 
@@ -522,7 +399,7 @@ private:
         honestLogin();
         const auto start = Clock::now();
         while (honest_.waiting && msSince(start) < 30'000) {
-            pump(10);
+            loop_.pump(10);
         }
         const bool made = honestOk_ == 1;
         honestOk_ = 0;
@@ -542,35 +419,35 @@ private:
         Flooder& f = flooders_[static_cast<std::size_t>(k)];
         if (!f.attemptDue) {
             f.attemptDue = true;
-            timers_.push({Clock::now() + std::chrono::milliseconds(delayMs), tag(Kind::Flooder, k)});
+            loop_.after(std::chrono::milliseconds(delayMs), tag(Kind::Flooder, k));
         }
     }
 
     void attempt(int k) {
         Flooder& f = flooders_[static_cast<std::size_t>(k)];
         f.attemptDue = false;
-        if (f.link.fd < 0 && !connectLink(f.link, tag(Kind::Flooder, k), "127.0.0.2")) {
+        if (f.link.fd < 0 && !loop_.connect(f.link, tag(Kind::Flooder, k), "127.0.0.2")) {
             ++floodConnectFailures_;
         } else {
             const int wrong =
                 options_.floodVaried ? 0x10000 + static_cast<int>(floodAttempts_ % 0x10000000) : 0xbad;
-            write(f.link, tag(Kind::Flooder, k), std::string("a ") + kVictim + ' ' + digestFor(wrong));
+            loop_.write(f.link, tag(Kind::Flooder, k), std::string("a ") + kVictim + ' ' + digestFor(wrong));
             ++floodAttempts_;
         }
         scheduleAttempt(k, options_.floodGapMs);
     }
 
     void honestLogin() {
-        closeLink(honest_.link);
-        if (!connectLink(honest_.link, tag(Kind::Honest, 0), nullptr)) {
+        LinkLoop::close(honest_.link);
+        if (!loop_.connect(honest_.link, tag(Kind::Honest, 0), nullptr)) {
             ++honestDropped_;
-            timers_.push(
-                {Clock::now() + std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0)});
+            loop_.after(std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0));
             return;
         }
         honest_.waiting = true;
         honest_.sentAt = Clock::now();
-        write(honest_.link, tag(Kind::Honest, 0), std::string("a ") + kVictim + ' ' + digestFor(0x600d));
+        loop_.write(honest_.link, tag(Kind::Honest, 0),
+                    std::string("a ") + kVictim + ' ' + digestFor(0x600d));
     }
 
     void onHonestLine(const std::string& line) {
@@ -584,15 +461,15 @@ private:
         } else {
             ++honestRefused_;
         }
-        closeLink(honest_.link);
-        timers_.push({Clock::now() + std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0)});
+        LinkLoop::close(honest_.link);
+        loop_.after(std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0));
     }
 
     void onClosed(Kind kind, int index) {
         switch (kind) {
             case Kind::Player: {
                 Client& c = clients_[static_cast<std::size_t>(index)];
-                closeLink(c.link);
+                LinkLoop::close(c.link);
                 if (c.stage == Client::Stage::LoggingIn) {
                     retryLogin(c);  // cut after refused logins: connect again
                 } else {
@@ -602,16 +479,15 @@ private:
             }
             case Kind::Flooder:
                 ++floodDrops_;  // the next attempt connects again
-                closeLink(flooders_[static_cast<std::size_t>(index)].link);
+                LinkLoop::close(flooders_[static_cast<std::size_t>(index)].link);
                 break;
             case Kind::Honest:
                 if (honest_.waiting) {
                     honest_.waiting = false;
                     ++honestDropped_;
-                    timers_.push({Clock::now() + std::chrono::milliseconds(options_.honestGapMs),
-                                  tag(Kind::Honest, 0)});
+                    loop_.after(std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0));
                 }
-                closeLink(honest_.link);
+                LinkLoop::close(honest_.link);
                 break;
         }
     }
@@ -633,10 +509,11 @@ private:
                     honestLatencies_.empty() ? 0.0 : honestLatencies_.back());
     }
 
-    // --- The loop --------------------------------------------------------------------------------
+    // --- The loop's callbacks: an id names a player, a flooder or the honest client ------------
 
-    Endpoint& linkOf(Kind kind, int index) {
-        switch (kind) {
+    Endpoint& endpointOf(std::uint64_t id) override {
+        const int index = indexOf(id);
+        switch (kindOf(id)) {
             case Kind::Player:
                 return clients_[static_cast<std::size_t>(index)].link;
             case Kind::Flooder:
@@ -647,10 +524,9 @@ private:
         return honest_.link;
     }
 
-    void fire(std::uint64_t id) {
-        const auto kind = static_cast<Kind>(id >> 32);
-        const int index = static_cast<int>(id & 0xFFFFFFFFU);
-        switch (kind) {
+    void timerDue(std::uint64_t id) override {
+        const int index = indexOf(id);
+        switch (kindOf(id)) {
             case Kind::Player:
                 act(clients_[static_cast<std::size_t>(index)]);
                 break;
@@ -663,10 +539,10 @@ private:
         }
     }
 
-    void onLineOf(Kind kind, int index, const std::string& line) {
-        switch (kind) {
+    void lineArrived(std::uint64_t id, const std::string& line) override {
+        switch (kindOf(id)) {
             case Kind::Player:
-                onLine(clients_[static_cast<std::size_t>(index)], line);
+                onLine(clients_[static_cast<std::size_t>(indexOf(id))], line);
                 break;
             case Kind::Flooder:
                 break;  // refusals: the attack goes on regardless
@@ -676,63 +552,7 @@ private:
         }
     }
 
-    // Runs the timers that are due, then sleeps in epoll_wait until a socket has something or the
-    // next timer is due (rounded up to the next millisecond, never down to a busy zero), at most
-    // `timeoutMs`.
-    void pump(int timeoutMs) {
-        while (!timers_.empty() && timers_.top().due <= Clock::now()) {
-            const std::uint64_t id = timers_.top().id;
-            timers_.pop();
-            fire(id);
-        }
-        int wait = timeoutMs;
-        if (!timers_.empty()) {
-            const auto until = std::chrono::ceil<std::chrono::milliseconds>(timers_.top().due - Clock::now());
-            wait = std::clamp(static_cast<int>(until.count()), 0, wait);
-        }
-        epoll_event events[256];
-        const int count = epoll_wait(epoll_, events, 256, wait);
-        for (int k = 0; k < count; ++k) {
-            const std::uint64_t id = events[k].data.u64;
-            const auto kind = static_cast<Kind>(id >> 32);
-            const int index = static_cast<int>(id & 0xFFFFFFFFU);
-            Endpoint& link = linkOf(kind, index);
-            if (link.fd < 0) {
-                continue;  // closed earlier in this batch
-            }
-            if ((events[k].events & EPOLLOUT) != 0) {
-                flush(link, id);
-            }
-            if ((events[k].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0) {
-                continue;
-            }
-            char buffer[16384];
-            bool closed = false;
-            while (link.fd >= 0) {
-                const ssize_t got = recv(link.fd, buffer, sizeof buffer, 0);
-                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-                    closed = true;
-                    break;
-                }
-                if (got < 0) {
-                    break;
-                }
-                link.framer.append(std::string_view(buffer, static_cast<std::size_t>(got)));
-                while (link.fd >= 0) {
-                    const std::optional<std::string_view> line = link.framer.nextLine();
-                    if (!line) {
-                        break;
-                    }
-                    if (!line->empty()) {
-                        onLineOf(kind, index, std::string(*line));
-                    }
-                }
-            }
-            if (closed && link.fd >= 0) {
-                onClosed(kind, index);
-            }
-        }
-    }
+    void linkClosed(std::uint64_t id) override { onClosed(kindOf(id), indexOf(id)); }
 
     int refusals() const {
         int total = 0;
@@ -742,22 +562,15 @@ private:
         return total;
     }
 
-    struct Timer {
-        Clock::time_point due;
-        std::uint64_t id;
-        bool operator>(const Timer& other) const { return due > other.due; }
-    };
-
     Options options_;
     std::mt19937 rng_;
+    LinkLoop loop_;
     std::string folder_;
     pid_t serverPid_ = -1;
     std::uint16_t port_ = 0;
-    int epoll_ = -1;
     std::vector<Client> clients_;
     std::vector<Flooder> flooders_;
     Honest honest_;
-    std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
     std::vector<double> roundTrips_;
     unsigned long long moves_ = 0;
     int seated_ = 0;

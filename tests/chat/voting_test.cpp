@@ -35,16 +35,19 @@ TEST_F(VotingTest, QuestionsAreAskedInTheirBoxAndAnsweredWithThreeOrFour) {
         std::string question;
         const char* answer;
     } cases[] = {
-        {{'a', "ali"},
+        {{net::VoteNoticeKind::ExpelAsked, "ali"},
          false,
          "\"ali\" oyuncusu oyundan atılıp, puan dağılımı yapılması oylamaya sunuldu. Oyuncu atılsın mı?",
          "u 4\n"},
-        {{'a', wire("şule")},
+        {{net::VoteNoticeKind::ExpelAsked, wire("şule")},
          true,
          "\"şule\" oyuncusu oyundan atılıp, puan dağılımı yapılması oylamaya sunuldu. Oyuncu atılsın mı?",
          "u 3\n"},
-        {{'c', ""}, true, "Eşlerin yerlerinin değiştirilmesi oylamaya sunuldu. Yerler değişsin mi?", "u 3\n"},
-        {{'b', ""},
+        {{net::VoteNoticeKind::SwapAsked, ""},
+         true,
+         "Eşlerin yerlerinin değiştirilmesi oylamaya sunuldu. Yerler değişsin mi?",
+         "u 3\n"},
+        {{net::VoteNoticeKind::CancelAsked, ""},
          false,
          "Oyunun iptal edilmesi oylamaya sunuldu. Puan dağılımı yapılmayacak. Oyun iptal edilsin mi?",
          "u 4\n"},
@@ -62,9 +65,10 @@ TEST_F(VotingTest, QuestionsAreAskedInTheirBoxAndAnsweredWithThreeOrFour) {
 }
 
 TEST_F(VotingTest, OpenQuestionsHoldNothingUpAndAreAnsweredInTheOrderTheyAreClosed) {
-    votes.onVoteNotice({'a', "ali"});
-    votes.onVoteNotice({'b', ""});
-    votes.onVoteNotice({'3', ""});  // a later line is handled while both boxes are open
+    votes.onVoteNotice({net::VoteNoticeKind::ExpelAsked, "ali"});
+    votes.onVoteNotice({net::VoteNoticeKind::CancelAsked, ""});
+    votes.onVoteNotice(
+        {net::VoteNoticeKind::Counted, ""});  // a later line is handled while both boxes are open
     ASSERT_EQ(prompts.pendingAnswers.size(), 2u);
     EXPECT_EQ(view.calls.size(), 2u);
     prompts.pendingAnswers[1](true);
@@ -74,19 +78,25 @@ TEST_F(VotingTest, OpenQuestionsHoldNothingUpAndAreAnsweredInTheOrderTheyAreClos
 
 TEST_F(VotingTest, AnnouncementsGoToTheTranscriptOrEndTheGame) {
     const struct {
-        char kind;
+        net::VoteNoticeKind kind;
         std::vector<std::string> transcript;
         std::vector<std::string> ended;
     } cases[] = {
-        {'3', {wire("P:0:* Oy kullanıldı. *"), "F"}, {}},
-        {'2', {wire("P:0:* 1 dakika içinde birden fazla oylama yapılamaz! *"), "F"}, {}},
-        {'5', {wire("P:0:Eşler yer değiştirildi ve oyun yeniden başlatıldı."), "F"}, {}},
-        {'4', {}, {wire("Oyuncu oyundan çıkarıldı, puan dağılımı yapıldı ve oyun bitti.")}},
-        {'6', {}, {wire("Oyun bitti.")}},
-        {'9', {}, {}},
+        {net::VoteNoticeKind::Counted, {wire("P:0:* Oy kullanıldı. *"), "F"}, {}},
+        {net::VoteNoticeKind::TooSoon,
+         {wire("P:0:* 1 dakika içinde birden fazla oylama yapılamaz! *"), "F"},
+         {}},
+        {net::VoteNoticeKind::Swapped,
+         {wire("P:0:Eşler yer değiştirildi ve oyun yeniden başlatıldı."), "F"},
+         {}},
+        {net::VoteNoticeKind::Expelled,
+         {},
+         {wire("Oyuncu oyundan çıkarıldı, puan dağılımı yapıldı ve oyun bitti.")}},
+        {net::VoteNoticeKind::GameOver, {}, {wire("Oyun bitti.")}},
+        {static_cast<net::VoteNoticeKind>('9'), {}, {}},  // a kind no server sends
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(static_cast<char>(c.kind));
         endedWith.clear();
         votes.onVoteNotice({c.kind, ""});
         EXPECT_EQ(view.take(), c.transcript);

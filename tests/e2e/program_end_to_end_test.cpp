@@ -182,12 +182,12 @@ public:
     int finishes = 0;
     int scoreUpdates = 0;
     std::vector<std::string> chatLines;
-    std::vector<char> votes;
+    std::vector<net::VoteNoticeKind> votes;
     std::vector<std::string> rejected;
 
     void onDeal(const net::Deal&) override { ++deals; }
     void onTileMove(const net::TileMove& m) override {
-        if (m.kind == '4') {
+        if (m.kind == net::MoveKind::Finish) {
             ++finishes;
         }
     }

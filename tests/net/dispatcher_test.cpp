@@ -120,7 +120,7 @@ TEST(Dispatcher, ConnectionEndedStopsTheBlockWithoutFocus) {
         const std::string line = std::string("z ") + kind;
         EXPECT_EQ(dispatcher.dispatchLine(line), DispatchResult::ConnectionEnded) << line;
         EXPECT_EQ(handler.events, std::vector<std::string>{"ended"}) << line;
-        EXPECT_EQ(handler.lastEnded.kind, kind);
+        EXPECT_EQ(static_cast<char>(handler.lastEnded.kind), kind);
     }
 }
 

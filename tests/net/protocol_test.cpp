@@ -156,9 +156,9 @@ TEST(ParseServerLine, PartnerRack) {
 
 TEST(ParseServerLine, ConnectionEnded) {
     expectParses({
-        {"z 1", ConnectionEnded{'1'}},
-        {"z 2", ConnectionEnded{'2'}},
-        {"z 3 bye", ConnectionEnded{'3'}},
+        {"z 1", ConnectionEnded{EndKind::OtherLogin}},
+        {"z 2", ConnectionEnded{EndKind::Administrator}},
+        {"z 3 bye", ConnectionEnded{EndKind::System}},
         {"z 4", Ignored{}},
         {"z 0", Ignored{}},
         {"z", Ignored{}},
@@ -208,14 +208,14 @@ TEST(ParseServerLine, FriendLines) {
 
 TEST(ParseServerLine, VoteNotices) {
     expectParses({
-        {"u a ali", VoteNotice{'a', "ali"}},
-        {"u b", VoteNotice{'b', ""}},
-        {"u c", VoteNotice{'c', ""}},
-        {"u 2", VoteNotice{'2', ""}},
-        {"u 3 extra", VoteNotice{'3', ""}},
-        {"u 4", VoteNotice{'4', ""}},
-        {"u 5", VoteNotice{'5', ""}},
-        {"u 6", VoteNotice{'6', ""}},
+        {"u a ali", VoteNotice{VoteNoticeKind::ExpelAsked, "ali"}},
+        {"u b", VoteNotice{VoteNoticeKind::CancelAsked, ""}},
+        {"u c", VoteNotice{VoteNoticeKind::SwapAsked, ""}},
+        {"u 2", VoteNotice{VoteNoticeKind::TooSoon, ""}},
+        {"u 3 extra", VoteNotice{VoteNoticeKind::Counted, ""}},
+        {"u 4", VoteNotice{VoteNoticeKind::Expelled, ""}},
+        {"u 5", VoteNotice{VoteNoticeKind::Swapped, ""}},
+        {"u 6", VoteNotice{VoteNoticeKind::GameOver, ""}},
         {"u 9", Ignored{}},
         {"u 1", Ignored{}},
         {"u", Ignored{}},
@@ -261,13 +261,13 @@ TEST(ParseServerLine, GameStart) {
 TEST(ParseServerLine, TileMoves) {
     const std::string finish = "p 052 4 " + kSparseRack + " 0";
     expectParses({
-        {"p 082 1", TileMove{WireTile{8, 2}, '1', std::nullopt, -1}},
-        {"p *** 1", TileMove{std::nullopt, '1', std::nullopt, -1}},
-        {"p 111 3", TileMove{WireTile{11, 1}, '3', std::nullopt, -1}},
-        {"p 044 2", TileMove{WireTile{4, 4}, '2', std::nullopt, -1}},
-        {"p 000 5", TileMove{WireTile{0, 0}, '5', std::nullopt, -1}},
-        {finish, TileMove{WireTile{5, 2}, '4', sparseRack(), 0}},
-        {"p 052 4 " + kSparseRack + " 29", TileMove{WireTile{5, 2}, '4', sparseRack(), 29}},
+        {"p 082 1", TileMove{WireTile{8, 2}, MoveKind::Draw, std::nullopt, -1}},
+        {"p *** 1", TileMove{std::nullopt, MoveKind::Draw, std::nullopt, -1}},
+        {"p 111 3", TileMove{WireTile{11, 1}, MoveKind::Discard, std::nullopt, -1}},
+        {"p 044 2", TileMove{WireTile{4, 4}, MoveKind::Take, std::nullopt, -1}},
+        {"p 000 5", TileMove{WireTile{0, 0}, MoveKind::ShowIndicator, std::nullopt, -1}},
+        {finish, TileMove{WireTile{5, 2}, MoveKind::Finish, sparseRack(), 0}},
+        {"p 052 4 " + kSparseRack + " 29", TileMove{WireTile{5, 2}, MoveKind::Finish, sparseRack(), 29}},
         {"p 08", Ignored{}},
         {"p", Ignored{}},
         {"p 082", Rejected{}},   // five characters but no kind
@@ -307,7 +307,7 @@ TEST(ParseServerLine, FinishRackIsCopiedAndComparedByValue) {
     without.rack = std::nullopt;
     EXPECT_FALSE(without.rack);
     EXPECT_NE(without, parsed);
-    EXPECT_EQ(without, (TileMove{WireTile{5, 2}, '4', std::nullopt, 0}));
+    EXPECT_EQ(without, (TileMove{WireTile{5, 2}, MoveKind::Finish, std::nullopt, 0}));
 }
 
 TEST(ParseServerLine, SeatRepliesAndFullTable) {
@@ -550,7 +550,7 @@ TEST(Commands, FinishEchoParsesToTheSameMove) {
     const Command line = finishCommand({7, 3}, fullRack(), 16);
     ASSERT_TRUE(line.has_value());
     const std::string withoutLineFeed = line->substr(0, line->size() - 1);
-    const TileMove expected{WireTile{7, 3}, '4', fullRack(), 16};
+    const TileMove expected{WireTile{7, 3}, MoveKind::Finish, fullRack(), 16};
     EXPECT_EQ(parseServerLine(withoutLineFeed), ServerMessage{expected});
 }
 

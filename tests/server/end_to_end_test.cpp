@@ -44,7 +44,7 @@ public:
         feed(line::deal(m.indicator, m.tiles));
     }
     void onTileMove(const net::TileMove& m) override {
-        if (m.kind == '4') {
+        if (m.kind == net::MoveKind::Finish) {
             ++finishes;
             feed(line::finish(*m.tile, *m.rack, m.slot));
         } else {

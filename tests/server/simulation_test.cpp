@@ -250,16 +250,16 @@ private:
         } else if (std::holds_alternative<net::DoublesNotice>(message)) {
             t.doubles[static_cast<std::size_t>(t.turn - 1)] = true;
         } else if (const auto* move = std::get_if<net::TileMove>(&message)) {
-            if (move->kind == '3') {
+            if (move->kind == net::MoveKind::Discard) {
                 t.turn = t.turn % 4 + 1;
-            } else if (move->kind == '4') {
+            } else if (move->kind == net::MoveKind::Finish) {
                 const table::FinishResult result = table::EvaluateFinish(
                     *move->rack, t.indicator, move->slot, t.doubles[static_cast<std::size_t>(t.turn - 1)]);
                 ASSERT_TRUE(result.finished()) << "an accepted finish that fails the check: " << line;
                 ++finishes_;
                 applyPenalty(t, finishPenalty(result));
                 t.pendingPenalty = 0;
-            } else if (move->kind == '5') {
+            } else if (move->kind == net::MoveKind::ShowIndicator) {
                 applyPenalty(t, 1);
             }
         } else if (const auto* scores = std::get_if<net::ScoreUpdate>(&message)) {
@@ -270,7 +270,7 @@ private:
                 ++t.games;
             }
         } else if (const auto* vote = std::get_if<net::VoteNotice>(&message)) {
-            if (vote->kind == '6' || vote->kind == '4') {
+            if (vote->kind == net::VoteNoticeKind::GameOver || vote->kind == net::VoteNoticeKind::Expelled) {
                 t.running = false;
                 ++t.games;
             }

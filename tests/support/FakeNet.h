@@ -60,7 +60,9 @@ public:
 class RecordingHandler : public net::MessageHandler {
 public:
     void onChatLine(const net::ChatLine& m) override { seen.push_back("s:" + m.text); }
-    void onConnectionEnded(const net::ConnectionEnded& m) override { seen.push_back(std::string("z:") + m.kind); }
+    void onConnectionEnded(const net::ConnectionEnded& m) override {
+        seen.push_back(std::string("z:") + static_cast<char>(m.kind));
+    }
     void onUserJoined(const net::UserJoined& m) override { seen.push_back("g:" + m.entry); }
     void onUserLeft(const net::UserLeft& m) override { seen.push_back("c:" + m.name); }
     void onDoublesNotice(const net::DoublesNotice&) override { seen.push_back("d"); }
