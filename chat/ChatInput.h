@@ -40,14 +40,19 @@ inline constexpr std::string_view kRepeatRefusedText =
     "uyunuz.";
 
 /// The chat input box and its warning switch, as SendChatText reads and writes them.
-class ChatInputHost {
+class ChatInputBox {
 public:
-    virtual ~ChatInputHost() = default;
+    virtual ~ChatInputBox() = default;
     virtual std::string inputText() const = 0;  // Edit1, Windows-1254
     virtual void setInputText(std::string_view text) = 0;
     virtual bool privateReplyWarningOn() const = 0;  // CheckBox4
-    virtual bool sendCommand(const std::string& line) = 0;
     virtual void focusInput() = 0;
+};
+
+/// The box and the connection the text goes out on.
+class ChatInputHost : public ChatInputBox {
+public:
+    virtual bool sendCommand(const std::string& line) = 0;
 };
 
 class ChatInput {
@@ -59,9 +64,9 @@ public:
     /// the user has answered it. Enter while the question is open does nothing.
     void SendChatText();
 
-    ChatRepeatMemory& repeatMemory() { return repeat_; }
     const ChatRepeatMemory& repeatMemory() const { return repeat_; }
-    bool questionOpen() const { return asking_; }
+    /// Joining or creating a table starts the repeat count afresh.
+    void clearRepeatMemory() { repeat_.clear(); }
 
 private:
     void sendOrRefuse();

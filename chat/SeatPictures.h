@@ -12,14 +12,14 @@
 
 namespace zarn::chat {
 
-/// The table window as the seat pictures need it. Relative seats: 1 the user, 2 the right-hand
+/// What the seat pictures need around them (the session). Relative seats: 1 the user, 2 the right-hand
 /// neighbour, 3 across, 4 the left-hand neighbour.
 class SeatPictureHost {
 public:
     virtual ~SeatPictureHost() = default;
     /// Clears the seat's picture box and shows character `character`; -1 leaves it empty.
     virtual void showSeatPicture(int relativeSeat, int character) = 0;
-    /// The text of the seat's name label (Label4..Label7), Windows-1254.
+    /// The name shown at the seat (the board's Label4..Label7), Windows-1254.
     virtual std::string seatName(int relativeSeat) const = 0;
     /// GameState: the user's absolute seat 1..4, or -1.
     virtual int gameState() const = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The chat transcript as the rest of the table window writes to it. All text is Windows-1254
+// The chat transcript as the rest of the session writes to it. All text is Windows-1254
 // bytes (see net/Cp1254.h: a Turkish literal is written text::wire("...")).
 
 #include <string_view>

@@ -21,14 +21,14 @@
 
 namespace zarn::lobby {
 
-/// What the lobby needs from the windows around it.
+/// What the lobby needs from the session around it.
 struct LobbyView {
     std::function<void(bool busy)> busyChanged;
     std::function<void()> tablesChanged;
     std::function<void()> friendsChanged;
     /// ChatRepeatMemory of the table window's chat input is cleared before joining or creating.
     std::function<void()> clearChatRepeatMemory;
-    /// EnterTable: the table window takes over the table just entered and the lobby closes.
+    /// EnterTable: the session takes over the table just entered; the lobby window closes.
     std::function<void(const net::TableEntryReply& reply, const std::string& table)> enterTable;
 };
 

@@ -25,8 +25,13 @@ std::string loginLine(const std::string& name, const std::string& digest) {
 }  // namespace
 
 LoginFlow::LoginFlow(net::Channel& channel, app::ClientSettings& settings, SecretStore& secrets,
-                     app::PromptPort& prompts, LoginView view)
-    : channel_(channel), settings_(settings), secrets_(secrets), prompts_(prompts), view_(std::move(view)) {}
+                     app::PromptPort& prompts, LoginView view, StartToken& token)
+    : channel_(channel),
+      settings_(settings),
+      secrets_(secrets),
+      prompts_(prompts),
+      view_(std::move(view)),
+      startToken_(token) {}
 
 LoginFlow::Boxes LoginFlow::Login(const Boxes& boxes) {
     Boxes cleaned{NormalizeInput(boxes.name), NormalizeInput(boxes.password)};

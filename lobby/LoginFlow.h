@@ -24,19 +24,23 @@ namespace zarn::lobby {
 inline constexpr std::string_view kRememberedPasswordPlaceholder = "zarnokeyhatirlananparolax";
 static_assert(kRememberedPasswordPlaceholder.size() == 25);
 
-/// What the flow needs from the window around it.
+/// StartToken: four bytes the login reply gives; every start advances them (table/TableLogic).
+using StartToken = std::array<std::uint8_t, 4>;
+
+/// What the flow needs from the session around it.
 struct LoginView {
     std::function<void(bool enabled)> setControlsEnabled;  // SetLoginControlsEnabled
     std::function<bool()> rememberTicked;                  // "Beni hatırla", read on success
     std::function<void(const std::string& host, std::uint16_t port)> openConnection;
-    /// Success: the normalized user name; the window sets the caption and closes.
+    /// Success: the normalized user name; the login window closes and the caption names the user.
     std::function<void(const std::string& name)> loggedIn;
 };
 
 class LoginFlow {
 public:
+    /// A successful login writes the reply's token bytes into `token` (owned by the caller).
     LoginFlow(net::Channel& channel, app::ClientSettings& settings, SecretStore& secrets,
-              app::PromptPort& prompts, LoginView view);
+              app::PromptPort& prompts, LoginView view, StartToken& token);
 
     /// The two boxes' texts (Windows-1254 bytes).
     struct Boxes {
@@ -57,8 +61,6 @@ public:
     void connectionError();
 
     bool attemptRunning() const { return stage_ != Stage::Idle; }
-    const std::array<std::uint8_t, 4>& StartToken() const { return startToken_; }
-    std::array<std::uint8_t, 4>& StartToken() { return startToken_; }
 
     /// Prefill on first activation: when a name of at least 3 characters and a digest are
     /// remembered, `fill` gets the name and the placeholder (perhaps later: the keychain answers
@@ -86,7 +88,7 @@ private:
     std::string name_;
     std::string digest_;
     bool usedPlaceholder_ = false;
-    std::array<std::uint8_t, 4> startToken_{};
+    StartToken& startToken_;
 };
 
 }  // namespace zarn::lobby

@@ -277,12 +277,7 @@ void Channel::protocolError(std::string_view what) {
     if (state_ == State::Closed) {
         return;
     }
-    transport_.close();
-    ReplyHandler handler = std::move(replyHandler_);
-    reset();
-    if (handler) {
-        handler(ReplyStatus::ConnectionGone, std::string());
-    }
+    tearDown();
     observer_.channelProtocolError(what);
 }
 
@@ -290,12 +285,7 @@ void Channel::transportError(std::string_view /*what*/) {
     if (state_ == State::Closed) {
         return;
     }
-    transport_.close();
-    ReplyHandler handler = std::move(replyHandler_);
-    reset();
-    if (handler) {
-        handler(ReplyStatus::ConnectionGone, std::string());
-    }
+    tearDown();
     observer_.channelError();
 }
 
@@ -322,13 +312,17 @@ void Channel::transportClosed() {
     if (generation != generation_) {
         return;
     }
-    ReplyHandler handler = std::move(replyHandler_);
+    tearDown();
+    observer_.channelLost();
+}
+
+void Channel::tearDown() {
     transport_.close();
+    ReplyHandler handler = std::move(replyHandler_);
     reset();
     if (handler) {
         handler(ReplyStatus::ConnectionGone, std::string());
     }
-    observer_.channelLost();
 }
 
 }  // namespace zarn::net

@@ -84,7 +84,6 @@ public:
     bool isActive() const { return state_ == State::Open; }
     bool shuttingDown() const { return shuttingDown_; }
     char pendingReplyLetter() const { return pendingReplyLetter_; }
-    bool awaitingReply() const { return static_cast<bool>(replyHandler_); }
     std::size_t queuedCommands() const { return queue_.size(); }
 
     // TransportSink
@@ -105,6 +104,9 @@ private:
     void writeQueued();
     void protocolError(std::string_view what);
     void reset();
+    /// The connection is gone: closes the transport, clears everything and tells a pending
+    /// request that no reply will come.
+    void tearDown();
     bool hasUnterminatedText() const;
     void requestQuietCheck();
 

@@ -11,7 +11,7 @@
 
 namespace zarn::net {
 
-/// What the table window does with each message. Every hook defaults to doing nothing, so a
+/// What the client does with each message. Every hook defaults to doing nothing, so a
 /// handler overrides only what it acts on.
 class MessageHandler {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-// Passes every dispatched message on to several handlers in turn, so each part of the table window
+// Passes every dispatched message on to several handlers in turn, so each part of the session
 // (the game, the chat, the friends, the votes) handles only the messages it cares about.
 
 #include <vector>

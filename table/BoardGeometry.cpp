@@ -4,8 +4,12 @@ namespace zarn::table {
 
 namespace {
 
-// A tile sits in a 49 x 57 frame 5 pixels in from its corner.
-PlaceRect inFrame(Point frame) { return {frame.x + 5, frame.x + 45, frame.y + 5, frame.y + 55}; }
+// A tile sits in its frame kFrameInset pixels in from the frame's corner.
+PlaceRect inFrame(Point frame) {
+    const int left = frame.x + kFrameInset;
+    const int top = frame.y + kFrameInset;
+    return {left, left + kTileSize.width, top, top + kTileSize.height};
+}
 
 }  // namespace
 

@@ -23,15 +23,27 @@ struct PlaceRect {
     bool operator==(const PlaceRect&) const = default;
 };
 
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+/// The sizes of the board's pictures: a tile, the frame a pile or the indicator lies in (a tile
+/// sits in it `kFrameInset` pixels in from its corner), and the user's rack.
+inline constexpr Size kTileSize{40, 50};
+inline constexpr Size kFrameSize{49, 57};
+inline constexpr int kFrameInset = 5;
+inline constexpr Size kRackSize{625, 121};
+
 /// Top-left corners of the pictures the places are computed from.
 struct BoardPictures {
-    Point rack{136, 400};         // Image5, 625 x 121
-    Point centre{488, 224};       // Image7
-    Point indicator{368, 224};    // Image6
-    Point ownPile{664, 320};      // Image10
-    Point rightPile{672, 144};    // Image11
-    Point oppositePile{176, 144}; // Image8
-    Point leftPile{176, 320};     // Image9
+    Point rack{136, 400};          // Image5, 625 x 121
+    Point centre{488, 224};        // Image7
+    Point indicator{368, 224};     // Image6
+    Point ownPile{664, 320};       // Image10
+    Point rightPile{672, 144};     // Image11
+    Point oppositePile{176, 144};  // Image8
+    Point leftPile{176, 320};      // Image9
 };
 
 struct BoardGeometry {

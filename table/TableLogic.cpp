@@ -13,15 +13,6 @@ constexpr std::uint32_t kOwnShowPauseMs = 60'000;
 constexpr std::uint32_t kPartnerRackPauseMs = 50'000;
 constexpr std::array<int, 4> kStartPoints{5, 7, 11, 21};
 
-// Discard place of each relative seat (1..4): the place on that player's right.
-constexpr int pileOf(int relativeSeat) {
-    return TilePosition::kOwnPile + relativeSeat - 1;
-}
-// The place each relative seat takes from: the pile of the seat before it.
-constexpr int takePileOf(int relativeSeat) {
-    return relativeSeat == 1 ? TilePosition::kLeftPile : pileOf(relativeSeat - 1);
-}
-
 std::string number(int n) {
     return std::to_string(n);
 }
@@ -42,11 +33,12 @@ RatingColour ratingColour(int rating) {
 }
 
 TableLogic::TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript,
-                       const net::Clock& clock)
+                       const net::Clock& clock, TableTerms terms)
     : host_(host),
       prompts_(prompts),
       transcript_(transcript),
       clock_(clock),
+      terms_(terms),
       geometry_(BoardGeometry::layout()) {
     state_.TurnPhase = 0;
 }
@@ -80,7 +72,8 @@ void TableLogic::ShowTurn(int r) {
         // The clock starts with the turn; each player's first turn of a hand is longer.
         bool& hadFirst = hadFirstTurn_[static_cast<std::size_t>(r - 1)];
         board_.turnStartedMs = clock_.nowMs();
-        board_.turnDeadlineMs = board_.turnStartedMs + turnMs_ + (hadFirst ? 0 : firstTurnExtraMs_);
+        board_.turnDeadlineMs =
+            board_.turnStartedMs + terms_.turnMs + (hadFirst ? 0 : terms_.firstTurnExtraMs);
         hadFirst = true;
     }
     if (r == 1) {
@@ -108,18 +101,17 @@ void TableLogic::ShowScores() {
 void TableLogic::Button1Click() {
     state_.GameState = -1;
     state_.PendingDeal.clear();
-    const int character = characterNumber_ ? characterNumber_() : 21;
+    const int character = host_.characterNumber();
     std::array<std::uint8_t, 4> token{};
-    if (startToken_ != nullptr) {
-        for (std::size_t i = 0; i < 4; ++i) {
-            token[i] = static_cast<std::uint8_t>((*startToken_)[i] + addends_[i]);
-        }
+    const std::array<std::uint8_t, 4> last = host_.startToken();
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        token[i] = static_cast<std::uint8_t>(last[i] + terms_.tokenAddends[i]);
     }
     // The server expects each start's token one step on from the last one it saw: the token
     // advances only when this start really went out.
     const auto line = net::startCommand(character, token);
-    if (line && host_.sendCommand(*line) && startToken_ != nullptr) {
-        *startToken_ = token;
+    if (line && host_.sendCommand(*line)) {
+        host_.setStartToken(token);
     }
 }
 
@@ -197,7 +189,7 @@ void TableLogic::onGameStart(const net::GameStart& m) {
 
 void TableLogic::onUserLeft(const net::UserLeft& m) {
     const std::string& name = m.name;
-    if (name.empty() || name == "0" || name == "1" || (ownName_ && name == ownName_())) {
+    if (name.empty() || name == "0" || name == "1" || name == host_.ownName()) {
         return;
     }
     transcript_.AddNotice(name + text::wire(" masadan ayrıldı."), chat::kHeading);
@@ -382,167 +374,6 @@ void TableLogic::EnterNewTable() {
     lastPartnerRack_.reset();
     for (int seat = 1; seat <= 4; ++seat) {
         host_.clearSeatPicture(seat);
-    }
-    changed();
-}
-
-void TableLogic::discardedForUser(const std::optional<net::WireTile>& tile) {
-    // The rack tile with that face goes onto the user's pile; one being dragged is let go first.
-    int index = kNoTile;
-    for (int i = 0; tile && i < kTileCount && index == kNoTile; ++i) {
-        const TileRecord& r = tiles_[i];
-        if (r.InHand && TilePosition::isRackSlot(r.Position) && r.Colour == tile->colour &&
-            r.Value == tile->value) {
-            index = i;
-        }
-    }
-    if (index != kNoTile) {
-        if (draggedTile_ == index) {
-            draggedTile_ = kNoTile;
-            dragAt_.reset();
-        }
-        const int top = tiles_.TopOfPile(TilePosition::kOwnPile);
-        tiles_[index].StackOrder = top == kNoTile ? 0 : tiles_[top].StackOrder + 1;
-        tiles_[index].FaceDown = false;
-        tiles_[index].InHand = false;
-        PlaceTile(index, TilePosition::kOwnPile);
-    } else {
-        tileNotFound(tile.value_or(net::WireTile{}));
-    }
-    state_.TurnSeat = 2;
-    ShowTurn(2);
-}
-
-void TableLogic::takeIndicatorPoints(int shower) {
-    if (state_.PairedGame) {
-        const bool firstPair = shower == 1 || shower == 3;
-        for (int seat : firstPair ? std::array<int, 2>{2, 4} : std::array<int, 2>{1, 3}) {
-            state_.Scores[static_cast<std::size_t>(seat - 1)] -= 1;
-        }
-    } else {
-        for (int seat = 1; seat <= 4; ++seat) {
-            if (seat != shower) {
-                state_.Scores[static_cast<std::size_t>(seat - 1)] -= 1;
-            }
-        }
-    }
-    ShowScores();
-}
-
-void TableLogic::onTileMove(const net::TileMove& m) {
-    using net::MoveKind;
-    const MoveKind kind = m.kind;
-    if (state_.TurnSeat == 1) {
-        if (state_.TurnPhase == 0 && kind != MoveKind::ShowIndicator) {
-            // The answer to the user's centre draw names the drawn tile.
-            state_.DrawPending = false;
-            setCentreCount(state_.CentreCount - 1);
-            if (state_.CentreCount == 0) {
-                notice("Masada taş kalmadı. Bu el yeniden oynanacak!");
-                centreRanOut();
-                state_.TurnPhase = 1;
-                setCentreCount(48);
-                changed();
-                return;
-            }
-            const int index = m.tile ? tiles_.FindTileForCode(*m.tile) : kNoTile;
-            if (index == kNoTile) {
-                tileNotFound(m.tile.value_or(net::WireTile{}));
-            } else {
-                const int slot = state_.DrawSlot;
-                // A drawn tile never lands on another: if its slot was taken meanwhile, the first
-                // free slot takes it.
-                int target = slot;
-                if (!TilePosition::isRackSlot(target) || tiles_.TileAtSlot(target) != kNoTile) {
-                    target = kNoTile;
-                    for (int s = 0; s < TilePosition::kSlotCount && target == kNoTile; ++s) {
-                        if (tiles_.TileAtSlot(s) == kNoTile) {
-                            target = s;
-                        }
-                    }
-                }
-                if (target != kNoTile) {
-                    PlaceTile(index, target);
-                }
-                tiles_[index].InHand = true;
-            }
-            state_.TurnPhase = 1;
-        } else if (state_.TurnPhase == 1 && kind == MoveKind::Discard) {
-            // The user's time ran out and the server threw a tile for the user.
-            discardedForUser(m.tile);
-        } else if (state_.TurnPhase == 1 && kind == MoveKind::Finish) {
-            host_.playSound(app::GameSound::Finish);
-            if (m.rack) {
-                hands_.finished(text::utf8(board_.names[0]), *m.rack, m.slot);
-            }
-            ClearBoard();
-        } else if (state_.TurnPhase == 2) {
-            state_.TurnSeat = 2;
-            ShowTurn(2);
-        }
-    } else if (state_.TurnSeat >= 2 && state_.TurnSeat <= 4) {
-        const int seat = state_.TurnSeat;
-        switch (kind) {
-            case MoveKind::Draw:
-                setCentreCount(state_.CentreCount - 1);
-                if (state_.CentreCount <= 0) {
-                    notice("Masada taş kalmadı. Bu el yeniden oynanacak!");
-                    centreRanOut();
-                    setCentreCount(48);
-                }
-                break;
-            case MoveKind::Take:
-                if (m.tile) {
-                    const int index = tiles_.FindTileInPile(*m.tile, takePileOf(seat));
-                    if (index != kNoTile) {
-                        tiles_[index].StackOrder = 0;
-                        tiles_[index].Position = TilePosition::kNone;
-                    }
-                }
-                break;
-            case MoveKind::Discard: {
-                const int pile = pileOf(seat);
-                const int top = tiles_.TopOfPile(pile);
-                const int index = m.tile ? tiles_.FindTileForCode(*m.tile) : kNoTile;
-                if (index == kNoTile) {
-                    tileNotFound(m.tile.value_or(net::WireTile{}));
-                } else {
-                    tiles_[index].StackOrder = top == kNoTile ? 0 : tiles_[top].StackOrder + 1;
-                    PlaceTile(index, pile);
-                }
-                state_.TurnSeat = seat == 4 ? 1 : seat + 1;
-                if (state_.TurnSeat == 1) {
-                    state_.TurnPhase = 0;
-                }
-                ShowTurn(state_.TurnSeat);
-                break;
-            }
-            case MoveKind::Finish: {
-                host_.playSound(app::GameSound::Finish);
-                std::string caption =
-                    text::wire("Istaka - [") + board_.names[static_cast<std::size_t>(seat - 1)] + "]";
-                if (m.rack) {
-                    hands_.finished(text::utf8(board_.names[static_cast<std::size_t>(seat - 1)]), *m.rack,
-                                    m.slot);
-                    ShowRackWindow(std::move(caption), *m.rack, m.slot);
-                }
-                ClearBoard();
-                break;
-            }
-            case MoveKind::ShowIndicator:
-                transcript_.AddNotice("\"" + board_.names[static_cast<std::size_t>(seat - 1)] +
-                                          text::wire("\" gösterge yaptı."),
-                                      chat::kNormalText);
-                if (state_.GameState >= 1) {
-                    takeIndicatorPoints(AbsoluteSeat(seat));
-                }
-                break;
-            default:
-                break;
-        }
-    }
-    if (state_.DoublesChosen) {
-        UpdateDiscardHints();
     }
     changed();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The table window's game logic, without widgets: sitting down and standing up, the seats and
-// turns, the server's game messages, the board's labels, doubles and rack showing, and (in
-// RackHandling.cpp) what the user does with tiles. The widget layer renders `board()` and the
-// tile set after every operation and passes mouse events in at board coordinates.
+// The table's game logic, without widgets: sitting down and standing up, the seats and turns,
+// the server's game messages (the tile moves in TileMoves.cpp), the board's labels, doubles and
+// rack showing, and (in RackHandling.cpp) what the user does with tiles. The session owns it; the
+// table window renders `board()` and the tile set whenever the session says they changed and
+// passes mouse events in at board coordinates.
 //
 // Text kept here is Windows-1254 bytes; prompts take UTF-8.
 
@@ -18,11 +19,11 @@
 #include "net/Dispatcher.h"
 #include "net/Protocol.h"
 #include "net/Transport.h"
+#include "rules/Arrange.h"
+#include "rules/Tiles.h"
 #include "table/BoardGeometry.h"
 #include "table/HandLog.h"
 #include "table/TableState.h"
-#include "rules/Arrange.h"
-#include "rules/Tiles.h"
 
 namespace zarn::table {
 
@@ -59,7 +60,8 @@ struct PartnerRackModel {
     int finishingTile = kNoTile;  // the record shown on the finishing spot, if any
 };
 
-/// What the table logic needs from the window and the connection around it.
+/// What the table logic needs from the session around it: the connection, the sounds, the user list
+/// and transcript it does not own, and the windows' attention.
 class TableHost {
 public:
     virtual ~TableHost() = default;
@@ -83,32 +85,33 @@ public:
     virtual void boardChanged() = 0;
     /// Empties the character picture beside a relative seat (1..4): its player left.
     virtual void clearSeatPicture(int /*relativeSeat*/) {}
+    /// OwnUserName (Windows-1254): a player leaving under this name is the user, not another.
+    virtual std::string ownName() const = 0;
+    /// The character a start announces: the setting "a".
+    virtual int characterNumber() const = 0;
+    /// StartToken: the four bytes the login gave, kept by the session. Each start that goes out
+    /// sends it one step on and keeps the new value.
+    virtual std::array<std::uint8_t, 4> startToken() const = 0;
+    virtual void setStartToken(const std::array<std::uint8_t, 4>& token) = 0;
+};
+
+/// What the server and the program settle for the whole run: the per-byte addends that advance
+/// StartToken, the server's turn length and the extra time of each player's first turn of a hand.
+struct TableTerms {
+    std::array<std::uint8_t, 4> tokenAddends{};
+    std::uint32_t turnMs = 90'000;
+    std::uint32_t firstTurnExtraMs = 30'000;
 };
 
 class TableLogic final : public net::MessageHandler {
 public:
     TableLogic(TableHost& host, app::PromptPort& prompts, chat::TranscriptPort& transcript,
-               const net::Clock& clock);
+               const net::Clock& clock, TableTerms terms = {});
 
-    // Where the connection and login put their values.
-    void setOwnUserName(std::function<std::string()> ownName) { ownName_ = std::move(ownName); }
-    void setStartToken(std::array<std::uint8_t, 4>* token, std::array<std::uint8_t, 4> addends) {
-        startToken_ = token;
-        addends_ = addends;
-    }
-    void setCharacterNumber(std::function<int()> number) { characterNumber_ = std::move(number); }
-    /// The server's turn length and the extra time of each player's first turn of a hand.
-    void setTurnTimes(std::uint32_t turnMs, std::uint32_t firstTurnExtraMs) {
-        turnMs_ = turnMs;
-        firstTurnExtraMs_ = firstTurnExtraMs;
-    }
-
+    // The state, read-only: it changes through the operations and the received lines.
     const TableState& state() const { return state_; }
-    TableState& state() { return state_; }
     const TileSet& tiles() const { return tiles_; }
-    TileSet& tiles() { return tiles_; }
     const BoardLabels& board() const { return board_; }
-    BoardLabels& board() { return board_; }
     const PartnerRackModel& partnerRack() const { return partnerRack_; }
     /// The game's hands: the last one's end and the score sheet.
     const HandLog& hands() const { return hands_; }
@@ -164,7 +167,7 @@ public:
     /// Whether the rack holds tiles to arrange now (a hand is dealt, nothing is being dragged).
     bool CanArrange() const;
 
-    // Operations other parts of the window use
+    // Operations other parts of the session use
     void ShowTurn(int relativeSeat);
     void ShowScores();
     /// EndGame: the game is over; `notice` (Windows-1254) goes into the transcript.
@@ -199,7 +202,17 @@ private:
     void setCentreCount(int count);
     std::array<std::string, 4> seatNamesUtf8() const;
     void centreRanOut();
+    // The tile moves (TileMoves.cpp), by the move's kind: the answer to the user's draw (false
+    // when the centre ran out), the user's finish, and the other players' draws, takes, throws,
+    // finishes and indicator shows.
+    bool userDrew(const std::optional<net::WireTile>& tile);
+    void userFinished(const net::TileMove& m);
     void discardedForUser(const std::optional<net::WireTile>& tile);
+    void otherDrew();
+    void otherTook(int seat, const std::optional<net::WireTile>& tile);
+    void otherThrew(int seat, const std::optional<net::WireTile>& tile);
+    void otherFinished(int seat, const net::TileMove& m);
+    void indicatorShown(int seat);
     void notice(std::string_view utf8, int style = chat::kNormalText);
     void returnDraggedTile(int from);
     int placeAt(Point at) const;
@@ -209,12 +222,7 @@ private:
     app::PromptPort& prompts_;
     chat::TranscriptPort& transcript_;
     const net::Clock& clock_;
-    std::function<std::string()> ownName_;
-    std::function<int()> characterNumber_;
-    std::array<std::uint8_t, 4>* startToken_ = nullptr;
-    std::array<std::uint8_t, 4> addends_{};
-    std::uint32_t turnMs_ = 90'000;
-    std::uint32_t firstTurnExtraMs_ = 30'000;
+    const TableTerms terms_;
     std::array<bool, 4> hadFirstTurn_{};  // by relative seat, in the running hand
 
     TableState state_;

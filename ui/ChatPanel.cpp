@@ -1,42 +1,20 @@
 #include "ui/ChatPanel.h"
 
 #include <QContextMenuEvent>
-#include <QLocale>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QTextCursor>
-#include <QTime>
 
-#include "app/Text1254.h"
 #include "chat/ChatLineLayout.h"
 #include "chat/Smileys.h"
-#include "chat/TranscriptDocument.h"
 #include "chat/WebLinks.h"
-#include "net/Protocol.h"
-#include "ui/Unit1.h"
+#include "platform/Text1254.h"
+#include "ui/chat/TranscriptDocument.h"
 
 namespace zarn::ui {
 
 namespace {
 
 constexpr int kInputMaxLength = 500;  // what the user can type; the program may write more
-
-// The locale's long time format without its time zone: hours, minutes and seconds.
-QString longTimeFormat() {
-    const QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-        }
-        if (!quoted && c == QLatin1Char('t')) {
-            continue;
-        }
-        out.append(c);
-    }
-    return out.trimmed();
-}
 
 std::vector<QImage> loadSmileySet() {
     std::vector<QImage> pictures;
@@ -48,40 +26,23 @@ std::vector<QImage> loadSmileySet() {
 
 }  // namespace
 
-// The chat input as SendChatText sees it: Edit1, CheckBox4 and the connection.
-class ChatPanel::InputHost final : public chat::ChatInputHost {
-public:
-    explicit InputHost(ChatPanel& panel) : panel_(panel) {}
-    std::string inputText() const override { return app::toWire(panel_.Edit1->text()); }
-    void setInputText(std::string_view text) override { panel_.setEditText(app::fromWire(text)); }
-    bool privateReplyWarningOn() const override { return panel_.CheckBox4->isChecked(); }
-    bool sendCommand(const std::string& line) override {
-        return panel_.sendCommand ? panel_.sendCommand(line) : false;
-    }
-    void focusInput() override { panel_.Edit1->setFocus(); }
-
-private:
-    ChatPanel& panel_;
-};
-
-ChatPanel::ChatPanel(QWidget* board, Form1& table)
-    : QGroupBox(QStringLiteral("İletişim"), board), table_(table) {
+ChatPanel::ChatPanel(QWidget* board, app::Session& session)
+    : QGroupBox(QStringLiteral("İletişim"), board), session_(session) {
     setObjectName(QStringLiteral("GroupBox1"));
     setGeometry(8, 528, 984, 224);
     buildControls();
 
     document_ = std::make_unique<chat::TranscriptDocument>(*rve1, loadSmileySet());
-    transcript_ = std::make_unique<chat::ChatTranscript>(
-        *document_, [this] { return table_.OwnUserName(); },
-        [] { return app::toWire(QLocale::system().toString(QTime::currentTime(), longTimeFormat())); });
-    inputHost_ = std::make_unique<InputHost>(*this);
-    input_ = std::make_unique<chat::ChatInput>(*inputHost_, table_.prompts(), *transcript_);
-
-    sendCommand = [this](const std::string& line) { return table_.session().channel().sendCommand(line); };
-    bringToFront = [this] { table_.bringToFront(); };
+    session_.bindTranscriptView(*document_);
+    session_.bindChatInput(*this);
+    session_.addObserver(*this);
 }
 
-ChatPanel::~ChatPanel() = default;
+ChatPanel::~ChatPanel() {
+    session_.removeObserver(*this);
+    session_.unbindChatInput(*this);
+    session_.unbindTranscriptView(*document_);
+}
 
 void ChatPanel::buildControls() {
     rve1 = new QTextBrowser(this);
@@ -115,9 +76,7 @@ void ChatPanel::buildControls() {
     SpeedButton1->setToolTip(QStringLiteral("Gülücük ekle"));
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        if (showSmileyPicker) {
-            showSmileyPicker(QRect(SpeedButton1->mapToGlobal(QPoint(0, 0)), SpeedButton1->size()));
-        }
+        emit smileyPickerWanted(QRect(SpeedButton1->mapToGlobal(QPoint(0, 0)), SpeedButton1->size()));
     });
 
     CheckBox4 =
@@ -139,11 +98,8 @@ void ChatPanel::buildControls() {
     ListBox1->setContextMenuPolicy(Qt::PreventContextMenu);
     ListBox1->setFocusPolicy(Qt::ClickFocus);
     ListBox1->viewport()->installEventFilter(this);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
-        if (onShowProfile) {
-            onShowProfile(selectedName());
-        }
-    });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem*) { session_.friends().ShowProfile(selectedName()); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -155,13 +111,13 @@ void ChatPanel::buildControls() {
     zelMesajAt1 = PopupMenu1->addAction(QStringLiteral("Özel Mesaj At"));
     zelMesajAt1->setObjectName(QStringLiteral("zelMesajAt1"));
     connect(ProfiliniGster1, &QAction::triggered, this, [this] {
-        if (onShowProfile && ListBox1->currentItem() != nullptr) {
-            onShowProfile(selectedName());
+        if (ListBox1->currentItem() != nullptr) {
+            session_.friends().ShowProfile(selectedName());
         }
     });
     connect(ArkadaListemeEkle1, &QAction::triggered, this, [this] {
-        if (onAddFriend && ListBox1->currentItem() != nullptr) {
-            onAddFriend(selectedName());
+        if (ListBox1->currentItem() != nullptr) {
+            session_.friends().AddFriend(selectedName());
         }
     });
     connect(zelMesajAt1, &QAction::triggered, this, [this] { zelMesajAt1Click(); });
@@ -184,53 +140,16 @@ void ChatPanel::buildControls() {
 // The transcript
 // ---------------------------------------------------------------------------------------------
 
-void ChatPanel::AddChatLine(std::string_view text) {
-    transcript_->AddChatLine(text);
-}
-
-void ChatPanel::AddNotice(std::string_view text, int style) {
-    transcript_->AddNotice(text, style);
-}
-
-void ChatPanel::AddSeparator() {
-    transcript_->AddSeparator();
-}
-
-void ChatPanel::ClearTranscript() {
-    transcript_->ClearTranscript();
-}
-
-void ChatPanel::AddSmileyText(std::string_view text, int style) {
-    transcript_->AddSmileyText(text, style);
-}
-
 void ChatPanel::rve1Jump(const QUrl& url) {
     if (const auto text = document_->linkText(url)) {
-        browser_->openUrl(chat::chatLinkAddress(table_.settings().webBaseAddress(), *text));
+        session_.browser().openUrl(chat::chatLinkAddress(session_.settings().webBaseAddress(), *text));
     }
 }
 
 void ChatPanel::NameAlert(std::string_view wholeLine) {
-    if (CheckBox1->isChecked() && chat::nameAlertWanted(wholeLine, table_.OwnUserName()) && bringToFront) {
-        bringToFront();
+    if (CheckBox1->isChecked() && chat::nameAlertWanted(wholeLine, session_.OwnUserName())) {
+        session_.requestAttention();
     }
-}
-
-void ChatPanel::onChatLine(const net::ChatLine& m) {
-    AddChatLine(m.text);
-    NameAlert(m.line);
-}
-
-void ChatPanel::onSeatReply(const net::SeatReply&) {
-    clearLastPrivateSender();
-}
-
-void ChatPanel::onTableFull(const net::TableFull&) {
-    clearLastPrivateSender();
-}
-
-void ChatPanel::clearLastPrivateSender() {
-    transcript_->clearLastPrivateSender();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,12 +163,16 @@ void ChatPanel::setEditText(const QString& text) {
     Edit1->end(false);
 }
 
-void ChatPanel::SendChatText() {
-    input_->SendChatText();
+std::string ChatPanel::inputText() const {
+    return platform::toWire(Edit1->text());
 }
 
-void ChatPanel::clearChatRepeatMemory() {
-    input_->repeatMemory().clear();
+void ChatPanel::setInputText(std::string_view text) {
+    setEditText(platform::fromWire(text));
+}
+
+void ChatPanel::SendChatText() {
+    session_.SendChatText();
 }
 
 void ChatPanel::InsertSmiley(const QString& code) {
@@ -261,7 +184,7 @@ void ChatPanel::zelMesajAt1Click() {
     if (ListBox1->currentItem() == nullptr) {
         return;
     }
-    setEditText(app::fromWire(selectedName()) + QStringLiteral(": "));
+    setEditText(platform::fromWire(selectedName()) + QStringLiteral(": "));
     Edit1->setFocus();
 }
 
@@ -270,40 +193,35 @@ void ChatPanel::zelMesajAt1Click() {
 // ---------------------------------------------------------------------------------------------
 
 std::string ChatPanel::selectedName() const {
+    const auto& entries = session_.users().entries();
     const int row = ListBox1->currentRow();
-    if (row < 0 || row >= static_cast<int>(users_.entries().size())) {
+    if (row < 0 || row >= static_cast<int>(entries.size())) {
         return {};
     }
-    return std::string(chat::entryNamePart(users_.entries()[static_cast<std::size_t>(row)]));
+    return std::string(chat::entryNamePart(entries[static_cast<std::size_t>(row)]));
 }
 
-void ChatPanel::clearUserList() {
-    users_.clear();
-    ListBox1->clear();
-}
-
-void ChatPanel::setUserList(const std::vector<std::string>& entries) {
-    users_.assign(entries);
-    ListBox1->clear();
-    for (const std::string& entry : users_.entries()) {
-        ListBox1->addItem(app::fromWire(entry));
-    }
-}
-
-void ChatPanel::removeUserEntries(std::string_view name) {
-    for (const std::size_t row : users_.remove(name)) {
-        delete ListBox1->takeItem(static_cast<int>(row));
-    }
-}
-
-void ChatPanel::onUserJoined(const net::UserJoined& m) {
-    const std::size_t row = users_.add(m.entry);
-    ListBox1->insertItem(static_cast<int>(row), app::fromWire(m.entry));
-}
-
-void ChatPanel::onUserUpdated(const net::UserUpdated& m) {
-    if (const auto row = users_.update(m.name, m.figure)) {
-        ListBox1->item(static_cast<int>(*row))->setText(app::fromWire(users_.entries()[*row]));
+void ChatPanel::userListChanged(const app::UserListChange& change) {
+    // Rows change one at a time, so the selection stays on its entry.
+    const auto& entries = session_.users().entries();
+    switch (change.kind) {
+        case app::UserListChange::Kind::Reset:
+            ListBox1->clear();
+            for (const std::string& entry : entries) {
+                ListBox1->addItem(platform::fromWire(entry));
+            }
+            return;
+        case app::UserListChange::Kind::Added:
+            ListBox1->insertItem(static_cast<int>(change.row), platform::fromWire(entries[change.row]));
+            return;
+        case app::UserListChange::Kind::Changed:
+            ListBox1->item(static_cast<int>(change.row))->setText(platform::fromWire(entries[change.row]));
+            return;
+        case app::UserListChange::Kind::Removed:
+            for (const std::size_t row : change.removedRows) {
+                delete ListBox1->takeItem(static_cast<int>(row));
+            }
+            return;
     }
 }
 

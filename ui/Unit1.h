@@ -1,11 +1,12 @@
 #pragma once
-// The table window (Form1): the program's main window. It owns the connection and shows the
-// table; the other windows reach the connection through it.
+// The table window (Form1): the program's main window. It shows the session's table: its controls
+// call the session's operations, and it renders the board whenever the session says it changed.
 //
 // Controls keep their design names (Label4, Button1, ...) and sit at their design positions on a
 // 1000 x 760 board surface. The board is zoomed as a whole to the window (fit, centred, aspect
 // kept), so it fits a laptop screen and fills a large one; its pictures, labels and mouse keep
-// these logical coordinates at every zoom and screen scale.
+// these logical coordinates at every zoom and screen scale. Building and drawing the board is in
+// ui/Unit1Board.cpp.
 
 #include <QCheckBox>
 #include <QGraphicsProxyWidget>
@@ -14,23 +15,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <functional>
-#include <memory>
 
-#include "app/ClientSession.h"
-#include "app/ClientSettings.h"
-#include "app/Ports.h"
-#include "net/Dispatcher.h"
-#include "net/HandlerFanout.h"
-#include "table/TableLogic.h"
-#include "table/TableState.h"
+#include "app/Session.h"
 
 namespace zarn::ui {
 
@@ -40,11 +33,8 @@ class HandEndPanel;
 class HowToPlay;
 class TileSlide;
 class ScoreSheet;
-class Form2;
-class Form3;
-class Form5;
 
-class Form1 final : public QWidget, private net::MessageHandler, private table::TableHost {
+class Form1 final : public QWidget, private app::SessionObserver {
     Q_OBJECT
 public:
     static constexpr int kDesignWidth = 1000;
@@ -52,24 +42,10 @@ public:
     /// The smallest zoom the window can be made to show.
     static constexpr double kMinimumZoom = 0.5;
 
-    /// `transport` and `clock` replace the real socket and clock (tests); not owned.
-    Form1(app::ClientSettings& settings, app::PromptPort& prompts, app::SoundPort& sounds,
-          net::Transport* transport = nullptr, const net::Clock* clock = nullptr);
+    explicit Form1(app::Session& session);
     ~Form1() override;
 
-    /// The windows shown from the table window; set once, right after all seven are created.
-    void setWindows(Form2* login, Form3* lobby, Form5* partnerRack);
-
-    app::ClientSession& session() { return *session_; }
-    /// Every dispatched line goes through here; the parts of the table window (game, chat,
-    /// friends, votes) add their handlers once, at start.
-    net::HandlerFanout& handlers() { return handlers_; }
-    app::PromptPort& prompts() { return prompts_; }
-    app::ClientSettings& settings() { return settings_; }
-    table::TableState& state() { return table_->state(); }
-    table::TableLogic& table() { return *table_; }
-    /// EndGame: the game is over; `notice` (Windows-1254) goes into the transcript.
-    void EndGame(std::string_view notice);
+    app::Session& session() { return session_; }
     /// Shows the table logic's state on the board: labels, markers and every tile picture.
     void renderBoard();
     /// The board's zoom in the window: the largest that shows all of it.
@@ -80,21 +56,21 @@ public:
     /// Raises the window and asks for the user's attention (a taskbar flash) without taking the
     /// keyboard from another window or program.
     void bringToFront();
-    /// OwnUserName: the normalized login name (Windows-1254).
-    const std::string& OwnUserName() const { return ownUserName_; }
-    void setOwnUserName(std::string name) { ownUserName_ = std::move(name); }
 
     /// PlayGameSound: plays one of the four sounds when "Sesli" is checked.
-    void PlayGameSound(app::GameSound sound);
-    /// Runs once, at the first activation: the login, then the lobby, then the board.
+    void PlayGameSound(app::GameSound sound) { session_.PlayGameSound(sound); }
+    /// Runs once, at the first activation: `onFirstActivation`, the window maximised unless its
+    /// place was kept, then `runSession`.
     void FirstActivation();
     bool firstActivationDone() const { return activated_; }
 
-    /// SetUpBoard: creates the tile pictures of the table window and the partner rack window,
-    /// once, when the first table is entered.
+    /// SetUpBoard: creates the tile pictures of the table window, once, when the first table is
+    /// entered.
     void SetUpBoard();
     /// Called once at the first activation, before the login: pictures and sounds are loaded.
     std::function<void()> onFirstActivation;
+    /// Then the program's windows take over: the login, the lobby, then the board.
+    std::function<void()> runSession;
 
     // The board surface and its controls, at their design positions. The view shows it zoomed.
     QGraphicsView* View = nullptr;
@@ -151,12 +127,13 @@ public:
     ChatPanel* GroupBox1 = nullptr;           // "İletişim": transcript, chat input and user list
     QLineEdit* Edit1 = nullptr;               // the chat input (GroupBox1's)
 
-    /// EnterTable, steps 1 to 9: the table window is set up for the table just entered.
-    void EnterTable(const net::TableEntryReply& reply, const std::string& tableName);
-
 signals:
     /// The user closed the window and the program is ending.
     void closing();
+    /// "Oylama..." was pressed.
+    void voteWindowWanted();
+    /// The user's own picture (Image17) was clicked; the picture's place on the screen.
+    void characterPickerWanted(const QRect& pictureOnScreen);
 
 protected:
     bool event(QEvent* e) override;
@@ -166,24 +143,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // MessageHandler: what the table window does with the lines it receives.
-    std::string_view ownUserName() const override { return ownUserName_; }
-    void onConnectionEnded(const net::ConnectionEnded& m) override;
-    void onRejectedLine(std::string_view line, std::string_view reason) override;
-    void focusChatInput() override;
-
-    // TableHost: what the table logic asks of the window.
-    bool sendCommand(const std::string& line) override;
-    void requestAndDiscard(const std::string& line, std::function<void()> done) override;
-    void playSound(app::GameSound sound) override { PlayGameSound(sound); }
-    void turnAlert() override;
-    void showLobby() override;
-    void removeUserEntries(std::string_view name) override;
-    void clearUserList() override;
-    void clearLastPrivateSender() override;
-    void hideTableHeader() override;
+    // SessionObserver: what the window shows of the session.
     void boardChanged() override { renderBoard(); }
-    void clearSeatPicture(int relativeSeat) override;
+    void tableHeaderChanged() override;
+    void seatPicturesChanged() override;
+    void tableEntered() override;
+    void loggedIn() override;
+    void connectionDropped() override;
+    void closeWanted() override { close(); }
+    void attentionWanted() override { bringToFront(); }
+    void chatFocusWanted() override;
 
     void buildBoard();
     void arrangeRack(rules::ArrangeKind kind);
@@ -191,34 +160,20 @@ private:
     bool boardToolTip(QEvent* e);
     void fitBoard();
     void updateTurnClock();
-    void showLoginAgain(const QString& message);
-    void EndConnection(net::EndKind kind);
+    void setCaption(const QString& suffix);
 
-    app::ClientSettings& settings_;
-    app::PromptPort& prompts_;
-    app::SoundPort& sounds_;
-    net::HandlerFanout handlers_;
-    std::unique_ptr<app::ClientSession> session_;
-    net::SteadyClock clock_;
-    std::unique_ptr<table::TableLogic> table_;
-    std::string ownUserName_;
+    app::Session& session_;
+    const table::TableLogic& table_;
     std::array<std::uint64_t, 106> renderedRaise_{};
     TileSlide* slide_ = nullptr;
     QGraphicsScene* scene_ = nullptr;
     QGraphicsProxyWidget* boardItem_ = nullptr;
     double zoom_ = 1.0;
-    const net::Clock* tableClock_ = nullptr;
     QTimer* clockTick_ = nullptr;
-    std::uint32_t warnedTurn_ = 0;
+    std::uint32_t warnedTurn_ = 0;  // the turn whose last-seconds warning has sounded
     int handEndsSeen_ = 0;
-    bool dropTargetsShown_ = false;  // the drop places were worked out for the running drag  // the turn
-                                     // whose last-seconds warning has sounded
-
-    Form2* login_ = nullptr;
-    Form3* lobby_ = nullptr;
-    Form5* partnerRack_ = nullptr;
-    int partnerShowsSeen_ = 0;
-    bool activated_ = false;  // the first-activation flag
+    bool dropTargetsShown_ = false;  // the drop places were worked out for the running drag
+    bool activated_ = false;         // the first-activation flag
     bool closeConfirmed_ = false;
     bool boardReady_ = false;
     bool geometryRestored_ = false;  // a stored geometry replaces the first maximising
@@ -228,11 +183,7 @@ private:
 /// "Oyun devam ettiği sırada çıktığınız takdirde ..." — the question before closing during a game.
 QString closeQuestionText();
 
-/// Tile picture `picture` (0..53) for a surface of the given device pixel ratio. At a fractional
-/// ratio the 40 x 50 picture is scaled smoothly to the device pixels once, so Qt does not stretch
-/// it unevenly with every paint; at whole ratios the shipped picture is used as it is.
-const QPixmap& tilePicture(int picture, qreal devicePixelRatio);
-/// The same picture with the okey's mark, a small gold star in its upper right corner.
-const QPixmap& markedTilePicture(int picture, qreal devicePixelRatio);
+/// Hints on the table window show at once and stay up this long.
+inline constexpr int kHintHidePauseMs = 60'000;
 
 }  // namespace zarn::ui

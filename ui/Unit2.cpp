@@ -6,10 +6,7 @@
 
 #include <utility>
 
-#include "app/QtSettingsStore.h"
-#include "app/Text1254.h"
-#include "lobby/QtKeychainBackend.h"
-#include "ui/Unit1.h"
+#include "platform/Text1254.h"
 #include "ui/Widgets.h"
 
 namespace zarn::ui {
@@ -21,67 +18,22 @@ constexpr int kBoxLength = 23;  // what the user may type into either box
 // The status line: in the free strip between the actions and the row of tiles in the picture.
 constexpr QRect kStatusPlace(20, 176, 409, 20);
 
-// The keychain entry of this settings profile: a separate profile (local play) keeps its own.
-QString keychainKey(app::SettingsPort& store) {
-    QString key = QStringLiteral("password-digest");
-    if (const auto* file = dynamic_cast<const app::QtSettingsStore*>(&store)) {
-        key += QLatin1Char(' ') + file->fileName();
-    }
-    return key;
-}
-
 }  // namespace
 
-Form2::Form2(Form1& table, app::ClientSettings& settings, app::PromptPort& prompts, app::BrowserPort& browser,
-             lobby::SecretStore* secrets)
-    : QDialog(&table), table_(table), settings_(settings), prompts_(prompts), browser_(browser) {
+Form2::Form2(app::Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Zarn Okey - Bağlan"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
     setFixedSize(449, 267);
     buildControls();
-
-    if (secrets == nullptr) {
-        keychain_ = std::make_unique<lobby::QtKeychainBackend>(QStringLiteral("ZarnOkey"),
-                                                               keychainKey(settings_.store()));
-        ownSecrets_ = std::make_unique<lobby::KeychainSecretStore>(*keychain_, settings_.store());
-        secrets = ownSecrets_.get();
-    }
-
-    lobby::LoginView view;
-    view.setControlsEnabled = [this](bool enabled) { SetLoginControlsEnabled(enabled); };
-    view.rememberTicked = [this] { return CheckBox1->isChecked(); };
-    view.openConnection = [this](const std::string& host, std::uint16_t port) {
-        setStatus(QStringLiteral("Sunucuya bağlanılıyor..."));
-        table_.session().open(host, port);
-    };
-    view.loggedIn = [this](const std::string& name) {
-        table_.setOwnUserName(name);
-        table_.setWindowTitle(QStringLiteral("Zarn Okey - ") +
-                              QString::fromStdString(settings_.webBaseAddress()) +
-                              QStringLiteral(" - v1.0 -  [") + app::fromWire(name) + QStringLiteral("]"));
-        accept();
-    };
-    flow_ = std::make_unique<lobby::LoginFlow>(table_.session().channel(), settings_, *secrets, prompts_,
-                                               std::move(view));
-    connect(&table_.session(), &app::ClientSession::connected, this, [this] {
-        if (flow_->attemptRunning()) {
-            setStatus(QStringLiteral("Giriş yapılıyor..."));
-        }
-        flow_->connected();
-    });
-    connect(&table_.session(), &app::ClientSession::connectTimedOut, this,
-            [this] { flow_->connectTimedOut(); });
-    // While the login window is up it reports socket errors itself; otherwise the table window does.
-    connect(&table_.session(), &app::ClientSession::connectionError, this, [this](bool) {
-        if (isVisible()) {
-            flow_->connectionError();
-        }
-    });
+    session_.addObserver(*this);
 }
 
-Form2::~Form2() = default;
+Form2::~Form2() {
+    session_.removeObserver(*this);
+    session_.setLoginShown(false);
+}
 
 void Form2::buildControls() {
     const QPixmap background(kBackground);
@@ -123,8 +75,8 @@ void Form2::buildControls() {
         if (!ticked) {
             Edit2->clear();
             Edit2->setMaxLength(kBoxLength);
-            flow_->forgetRememberedLogin();
         }
+        session_.setRememberLogin(ticked);
     });
 
     BitBtn1 = makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("Bağlan"), {158, 63, 69, 19});
@@ -174,20 +126,46 @@ void Form2::setStatus(const QString& text) {
 }
 
 void Form2::showEvent(QShowEvent* e) {
+    session_.setLoginShown(true);
     QDialog::showEvent(e);
     centreOnScreen(*this);
     if (!activated_) {
         activated_ = true;
-        flow_->prefill([this](const lobby::LoginFlow::Boxes& remembered) {
+        session_.login().prefill([this](const lobby::LoginFlow::Boxes& remembered) {
             // The keychain may answer late: what the user has typed meanwhile stays.
-            if (Edit1->text().isEmpty() && Edit2->text().isEmpty() && !flow_->attemptRunning()) {
-                Edit1->setText(app::fromWire(remembered.name));
+            if (Edit1->text().isEmpty() && Edit2->text().isEmpty() && !session_.login().attemptRunning()) {
+                Edit1->setText(platform::fromWire(remembered.name));
                 Edit2->setMaxLength(static_cast<int>(remembered.password.size()));
-                Edit2->setText(app::fromWire(remembered.password));
+                Edit2->setText(platform::fromWire(remembered.password));
             }
         });
     }
     Edit1->setFocus();
+}
+
+void Form2::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    session_.setLoginShown(false);
+}
+
+void Form2::loginStatusChanged() {
+    switch (session_.loginStatus()) {
+        case app::LoginStatus::Connecting:
+            setStatus(QStringLiteral("Sunucuya bağlanılıyor..."));
+            return;
+        case app::LoginStatus::LoggingIn:
+            setStatus(QStringLiteral("Giriş yapılıyor..."));
+            return;
+        case app::LoginStatus::Idle:
+            return;  // the status goes when the controls are enabled again
+    }
+}
+
+void Form2::loginWanted() {
+    if (!isVisible()) {
+        SetLoginControlsEnabled(true);
+        exec();
+    }
 }
 
 void Form2::keyPressEvent(QKeyEvent* e) {
@@ -275,23 +253,23 @@ void Form2::SetLoginControlsEnabled(bool enabled) {
 
 void Form2::BitBtn1Click() {
     const lobby::LoginFlow::Boxes cleaned =
-        flow_->Login({app::toWire(Edit1->text()), app::toWire(Edit2->text())});
-    Edit1->setText(app::fromWire(cleaned.name));
-    Edit2->setText(app::fromWire(cleaned.password));
+        session_.login().Login({platform::toWire(Edit1->text()), platform::toWire(Edit2->text())});
+    Edit1->setText(platform::fromWire(cleaned.name));
+    Edit2->setText(platform::fromWire(cleaned.password));
 }
 
 void Form2::BitBtn3Click() {
     // Close the login window, then the table window, which ends the program.
     QDialog::reject();
-    table_.close();
+    session_.requestClose();
 }
 
 void Form2::BitBtn2Click() {
-    browser_.openUrl(settings_.webBaseAddress() + "/kayit.php");
+    session_.browser().openUrl(session_.settings().webBaseAddress() + "/kayit.php");
 }
 
 void Form2::Label3Click() {
-    browser_.openUrl(settings_.webBaseAddress() + "/surum.php?s=200712091");
+    session_.browser().openUrl(session_.settings().webBaseAddress() + "/surum.php?s=200712091");
 }
 
 }  // namespace zarn::ui

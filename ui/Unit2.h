@@ -11,28 +11,20 @@
 
 #include <memory>
 
-#include "app/ClientSettings.h"
-#include "app/Ports.h"
-#include "lobby/LoginFlow.h"
+#include "app/Session.h"
 #include "lobby/LoginRegions.h"
-#include "lobby/SecretStore.h"
 
 namespace zarn::ui {
 
-class Form1;
-
-class Form2 final : public QDialog {
+class Form2 final : public QDialog, private app::SessionObserver {
     Q_OBJECT
 public:
-    /// `secrets` keeps the remembered digest; without one the window uses the desktop's keychain,
-    /// falling back to the settings file. Not owned.
-    Form2(Form1& table, app::ClientSettings& settings, app::PromptPort& prompts, app::BrowserPort& browser,
-          lobby::SecretStore* secrets = nullptr);
+    /// The login of `session`, modal over `parent` (the table window).
+    Form2(app::Session& session, QWidget* parent);
     ~Form2() override;
 
     /// Enables or disables the two boxes and "Bağlan" together.
     void SetLoginControlsEnabled(bool enabled);
-    lobby::LoginFlow& flow() { return *flow_; }
 
     QLabel* Image1 = nullptr;        // the background picture; its clicks are the four actions
     QLineEdit* Edit1 = nullptr;      // user name
@@ -58,21 +50,22 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // SessionObserver
+    void loginControlsEnabled(bool enabled) override { SetLoginControlsEnabled(enabled); }
+    void loginStatusChanged() override;
+    void loggedIn() override { accept(); }
+    void loginWanted() override;
+
     void buildControls();
     void runAction(lobby::LoginAction action);
     void setStatus(const QString& text);
 
-    Form1& table_;
-    app::ClientSettings& settings_;
-    app::PromptPort& prompts_;
-    app::BrowserPort& browser_;
-    std::unique_ptr<lobby::KeychainBackend> keychain_;
-    std::unique_ptr<lobby::SecretStore> ownSecrets_;
-    std::unique_ptr<lobby::LoginFlow> flow_;
+    app::Session& session_;
     bool activated_ = false;           // the first-activation flag
     bool swallowNextRelease_ = false;  // the release that ends a double click
 };

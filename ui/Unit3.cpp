@@ -4,13 +4,12 @@
 #include <QCloseEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <utility>
 
-#include "app/Text1254.h"
 #include "lobby/TableList.h"
-#include "ui/ChatPanel.h"
-#include "ui/Unit1.h"
+#include "platform/Text1254.h"
 #include "ui/Widgets.h"
 
 namespace zarn::ui {
@@ -51,7 +50,7 @@ QGroupBox* group(QWidget* parent, const char* name, const QString& caption, QRec
 void fill(QListWidget* list, const std::vector<std::string>& lines) {
     list->clear();
     for (const std::string& line : lines) {
-        list->addItem(app::fromWire(line));
+        list->addItem(platform::fromWire(line));
     }
 }
 
@@ -63,8 +62,7 @@ int selectedRow(const QListWidget* list) {
 
 }  // namespace
 
-Form3::Form3(Form1& table, app::BrowserPort* browser)
-    : QDialog(&table), table_(table), browser_(browser != nullptr ? browser : &desktopBrowser_) {
+Form3::Form3(app::Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Zarn Okey - Masaya Katıl Veya Arkadaşlarına Gözat"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -73,25 +71,6 @@ Form3::Form3(Form1& table, app::BrowserPort* browser)
     setFixedSize(624, 663);
     // Sky blue, and small print, so that every caption fits the place its control has.
     setStyleSheet(QStringLiteral("QDialog#Form3 { background: #a6caf0; } QWidget { font-size: 11px; }"));
-
-    lobby::LobbyView view;
-    view.busyChanged = [this](bool busy) { setBusy(busy); };
-    view.tablesChanged = [this] { showTables(); };
-    view.friendsChanged = [this] { showFriends(); };
-    view.clearChatRepeatMemory = [this] {
-        if (table_.GroupBox1 != nullptr) {
-            table_.GroupBox1->clearChatRepeatMemory();
-        }
-    };
-    view.enterTable = [this](const net::TableEntryReply& reply, const std::string& name) {
-        enterTable(reply, name);
-    };
-    net::Channel& channel = table_.session().channel();
-    lobby_ = std::make_unique<lobby::Lobby>(channel, table_.settings(), table_.prompts(), std::move(view));
-    friends_ = std::make_unique<lobby::Friends>(channel, table_.settings(), table_.prompts(), *browser_,
-                                                [this] { return table_.OwnUserName(); });
-    // Friend requests arrive as dispatched lines, whichever window is in front.
-    table_.handlers().add(*friends_);
 
     buildTableList();
     buildCreation();
@@ -112,9 +91,27 @@ Form3::Form3(Form1& table, app::BrowserPort* browser)
     }
     enterRuns(ListBox1, [this] { BitBtn4Click(); });
     enterRuns(ListBox2, [this] { MasasnaOtur1Click(); });
+    session_.addObserver(*this);
 }
 
-Form3::~Form3() = default;
+Form3::~Form3() {
+    session_.removeObserver(*this);
+}
+
+void Form3::lobbyWanted() {
+    // The lobby is modal; it opens once the current handler has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() && session_.connected()) {
+            exec();
+        }
+    });
+}
+
+void Form3::tableEntered() {
+    // EnterTable, step 10: the table window has taken over; the lobby closes.
+    allowLobbyClose_ = true;
+    accept();
+}
 
 void Form3::enterRuns(QWidget* control, std::function<void()> action) {
     control->installEventFilter(this);
@@ -244,14 +241,14 @@ void Form3::showEvent(QShowEvent* e) {
     allowLobbyClose_ = false;
     QDialog::showEvent(e);
     // Where the user left it last; centred the first time.
-    if (!restoreWindowPlace(*this, table_.settings(), app::RememberedWindow::Lobby)) {
+    if (!restoreWindowPlace(*this, session_.settings(), app::RememberedWindow::Lobby)) {
         centreOnScreen(*this);
     }
 }
 
 void Form3::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
-    storeWindowPlace(*this, table_.settings(), app::RememberedWindow::Lobby);
+    storeWindowPlace(*this, session_.settings(), app::RememberedWindow::Lobby);
 }
 
 void Form3::closeEvent(QCloseEvent* e) {
@@ -300,11 +297,11 @@ void Form3::setBusy(bool busy) {
 }
 
 void Form3::showTables() {
-    fill(ListBox1, lobby_->tables().lines());
+    fill(ListBox1, session_.lobby().tables().lines());
 }
 
 void Form3::showFriends() {
-    fill(ListBox2, lobby_->friendLines());
+    fill(ListBox2, session_.lobby().friendLines());
 }
 
 void Form3::BitBtn1Click() {
@@ -314,20 +311,20 @@ void Form3::BitBtn1Click() {
             digit = lobby::kListingKinds[i].digit;
         }
     }
-    lobby_->List(digit, CheckBox5->isChecked());
+    session_.lobby().List(digit, CheckBox5->isChecked());
 }
 
 void Form3::Edit4Enter() {
-    Edit4->setText(app::fromWire(lobby_->Filter(app::toWire(Edit4->text()))));
+    Edit4->setText(platform::fromWire(session_.lobby().Filter(platform::toWire(Edit4->text()))));
 }
 
 void Form3::BitBtn4Click() {
     const int row = selectedRow(ListBox1);
-    const auto& lines = lobby_->tables().lines();
+    const auto& lines = session_.lobby().tables().lines();
     if (row < 0 || static_cast<std::size_t>(row) >= lines.size()) {
         return;
     }
-    lobby_->JoinTable(lines[static_cast<std::size_t>(row)]);
+    session_.lobby().JoinTable(lines[static_cast<std::size_t>(row)]);
 }
 
 void Form3::CheckBox1Click() {
@@ -339,34 +336,34 @@ void Form3::CheckBox1Click() {
 
 void Form3::BitBtn2Click() {
     lobby::TableForm form;
-    form.name = app::toWire(Edit1->text());
+    form.name = platform::toWire(Edit1->text());
     form.pointsIndex = ComboBox2->currentIndex();
     form.gameTypeIndex = ComboBox1->currentIndex();
     form.showRacks = CheckBox2->isChecked();
     form.minimumTicked = CheckBox4->isChecked();
-    form.minimumText = app::toWire(Edit5->text());
+    form.minimumText = platform::toWire(Edit5->text());
     form.goldOnly = CheckBox3->isChecked();
     form.passwordTicked = CheckBox1->isChecked();
-    form.password = app::toWire(Edit2->text());
-    form.passwordRepeat = app::toWire(Edit3->text());
-    const lobby::TableFormCheck check = lobby_->CreateTable(form);
+    form.password = platform::toWire(Edit2->text());
+    form.passwordRepeat = platform::toWire(Edit3->text());
+    const lobby::TableFormCheck check = session_.lobby().CreateTable(form);
     if (check.focusMinimum) {
         Edit5->setFocus();
     }
     if (check.normalized) {
-        Edit1->setText(app::fromWire(form.name));
-        Edit2->setText(app::fromWire(form.password));
-        Edit3->setText(app::fromWire(form.passwordRepeat));
+        Edit1->setText(platform::fromWire(form.name));
+        Edit2->setText(platform::fromWire(form.password));
+        Edit3->setText(platform::fromWire(form.passwordRepeat));
     }
 }
 
 void Form3::BitBtn5Click() {
-    lobby_->ListFriends(RadioButton5->isChecked());
+    session_.lobby().ListFriends(RadioButton5->isChecked());
 }
 
 std::string Form3::selectedFriendLine() const {
     const int row = selectedRow(ListBox2);
-    const auto& lines = lobby_->friendLines();
+    const auto& lines = session_.lobby().friendLines();
     if (row < 0 || static_cast<std::size_t>(row) >= lines.size()) {
         return {};
     }
@@ -375,31 +372,25 @@ std::string Form3::selectedFriendLine() const {
 
 void Form3::MasasnaOtur1Click() {
     if (selectedRow(ListBox2) >= 0) {
-        lobby_->GoToFriendTable(selectedFriendLine());
+        session_.lobby().GoToFriendTable(selectedFriendLine());
     }
 }
 
 void Form3::ArkadaListemdenSil1Click() {
     if (selectedRow(ListBox2) >= 0) {
-        friends_->RemoveFriend(lobby::friendLineParts(selectedFriendLine()).name);
+        session_.friends().RemoveFriend(lobby::friendLineParts(selectedFriendLine()).name);
     }
 }
 
 void Form3::ProfiliniGster1Click() {
     if (selectedRow(ListBox2) >= 0) {
-        friends_->ShowProfile(lobby::friendLineParts(selectedFriendLine()).name);
+        session_.friends().ShowProfile(lobby::friendLineParts(selectedFriendLine()).name);
     }
-}
-
-void Form3::enterTable(const net::TableEntryReply& reply, const std::string& table) {
-    table_.EnterTable(reply, table);
-    allowLobbyClose_ = true;
-    accept();
 }
 
 void Form3::BitBtn3Click() {
     allowLobbyClose_ = true;
-    table_.session().channel().shutDown();
+    session_.shutDown();
     QDialog::reject();
     QApplication::exit(0);
 }

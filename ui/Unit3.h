@@ -1,7 +1,7 @@
 #pragma once
 // The lobby window (Form3): the table list with its listing kinds and filter, table creation, and
-// the friend list. The requests themselves run in lobby::Lobby and lobby::Friends; this window
-// binds its controls to them.
+// the friend list. The requests themselves run in the session's lobby::Lobby and lobby::Friends;
+// this window binds its controls to them.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,26 +20,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/Ports.h"
-#include "app/QtPorts.h"
-#include "lobby/Friends.h"
-#include "lobby/Lobby.h"
+#include "app/Session.h"
 
 namespace zarn::ui {
 
-class Form1;
-
-class Form3 final : public QDialog {
+class Form3 final : public QDialog, private app::SessionObserver {
     Q_OBJECT
 public:
-    /// `browser` opens the profile pages; the desktop's browser when none is given. Not owned.
-    explicit Form3(Form1& table, app::BrowserPort* browser = nullptr);
+    /// The lobby of `session`, modal over `parent` (the table window).
+    Form3(app::Session& session, QWidget* parent);
     ~Form3() override;
 
-    lobby::Lobby& lobby() { return *lobby_; }
-    /// The friend operations, also those of the table window's user list:
-    /// `ShowProfile` for "Profilini Göster" and `AddFriend` for "Arkadaş Listeme Ekle".
-    lobby::Friends& friends() { return *friends_; }
     bool AllowLobbyClose() const { return allowLobbyClose_; }
 
     // "Bu Masalardan Birine Katıl"
@@ -106,6 +97,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // SessionObserver
+    void lobbyBusyChanged() override { setBusy(session_.lobby().busy()); }
+    void tablesChanged() override { showTables(); }
+    void friendsChanged() override { showFriends(); }
+    void lobbyWanted() override;
+    void tableEntered() override;
+
     void buildTableList();
     void buildCreation();
     void buildFriends();
@@ -113,17 +111,11 @@ private:
     void showTables();
     void showFriends();
     void setBusy(bool busy);
-    /// EnterTable, step 10: the table window has taken over; the lobby closes.
-    void enterTable(const net::TableEntryReply& reply, const std::string& table);
     std::string selectedFriendLine() const;
     /// Enter in `control` runs `action`; the key itself is swallowed.
     void enterRuns(QWidget* control, std::function<void()> action);
 
-    Form1& table_;
-    app::QtBrowser desktopBrowser_;
-    app::BrowserPort* browser_;
-    std::unique_ptr<lobby::Lobby> lobby_;
-    std::unique_ptr<lobby::Friends> friends_;
+    app::Session& session_;
     std::array<QRadioButton*, 5> kinds_{};  // from top to bottom
     bool allowLobbyClose_ = false;          // AllowLobbyClose
     std::vector<std::pair<QWidget*, std::function<void()>>> enterActions_;

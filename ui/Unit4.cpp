@@ -8,8 +8,7 @@
 #include <QScreen>
 
 #include "chat/Smileys.h"
-#include "ui/ChatPanel.h"
-#include "ui/Unit1.h"
+#include "ui/GridPicker.h"
 
 namespace zarn::ui {
 
@@ -34,30 +33,21 @@ QPoint keepOnScreen(QPoint topLeft, QSize size, QPoint anchor) {
 
 }  // namespace
 
-Form4::Form4(Form1* table)
+Form4::Form4(QWidget* parent)
     // A popup: it stays above the table window and any click outside it closes it.
-    : QWidget(table, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), table_(table) {
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral(":-)"));
     setAttribute(Qt::WA_TranslucentBackground);
-    const int side = 2 * kMargin + 5 * kButtonPitch + kButtonSize;
-    setFixedSize(side, side);
+    auto* grid = new GridPicker(*this, {kButtonSize, kButtonPitch, kMargin}, kGridSide, kGridSide);
+    setFixedSize(grid->windowSize());
 
     for (std::size_t i = 0; i < chat::kPickerSmileys.size(); ++i) {
         const chat::PickerSmiley& smiley = chat::kPickerSmileys[i];
         const QString code =
             QString::fromLatin1(smiley.code.data(), static_cast<qsizetype>(smiley.code.size()));
-        auto* button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("SpeedButton%1").arg(smiley.button));
-        button->setGeometry(kMargin + (smiley.column - 1) * kButtonPitch,
-                            kMargin + (smiley.row - 1) * kButtonPitch, kButtonSize, kButtonSize);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::TabFocus);
-        button->installEventFilter(this);
-        button->setProperty("row", smiley.row - 1);
-        button->setProperty("column", smiley.column - 1);
-        grid_.at(static_cast<std::size_t>(smiley.row - 1)).at(static_cast<std::size_t>(smiley.column - 1)) =
-            button;
+        QToolButton* button = grid->addButton(QStringLiteral("SpeedButton%1").arg(smiley.button),
+                                              smiley.row - 1, smiley.column - 1);
         button->setIconSize(QSize(24, 24));
         const int picture = chat::SmileyPictureIndex(smiley.code[1]);
         button->setIcon(
@@ -66,9 +56,7 @@ Form4::Form4(Form1* table)
         button->setProperty("code", code);
         connect(button, &QToolButton::clicked, this, [this, code] {
             hide();
-            if (table_ != nullptr && table_->GroupBox1 != nullptr) {
-                table_->GroupBox1->InsertSmiley(code);
-            }
+            emit smileyChosen(code);
         });
         SpeedButtons[static_cast<std::size_t>(smiley.button - 1)] = button;
     }
@@ -76,10 +64,6 @@ Form4::Form4(Form1* table)
         "QToolButton { border: 1px solid transparent; border-radius: 6px; background: transparent; }"
         "QToolButton:hover, QToolButton:focus { border: 1px solid #e8b53a; background: #fff6d2; }"
         "QToolButton:pressed { background: #f2dc92; }"));
-
-    if (table_ != nullptr && table_->GroupBox1 != nullptr) {
-        table_->GroupBox1->showSmileyPicker = [this](const QRect& button) { showFor(button); };
-    }
 }
 
 void Form4::showFor(const QRect& buttonOnScreen) {
@@ -90,47 +74,6 @@ void Form4::showFor(const QRect& buttonOnScreen) {
     raise();
     activateWindow();
     SpeedButtons[0]->setFocus(Qt::PopupFocusReason);
-}
-
-bool Form4::eventFilter(QObject* watched, QEvent* e) {
-    auto* button = qobject_cast<QToolButton*>(watched);
-    if (button == nullptr || e->type() != QEvent::KeyPress) {
-        return QWidget::eventFilter(watched, e);
-    }
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        button->click();
-        return true;
-    }
-    int rowStep = 0;
-    int columnStep = 0;
-    switch (key) {
-        case Qt::Key_Left:
-            columnStep = -1;
-            break;
-        case Qt::Key_Right:
-            columnStep = 1;
-            break;
-        case Qt::Key_Up:
-            rowStep = -1;
-            break;
-        case Qt::Key_Down:
-            rowStep = 1;
-            break;
-        default:
-            return QWidget::eventFilter(watched, e);
-    }
-    // The next button that way, passing over the empty places of the last row; none: stay.
-    int row = button->property("row").toInt() + rowStep;
-    int column = button->property("column").toInt() + columnStep;
-    for (; row >= 0 && row < kGridSide && column >= 0 && column < kGridSide;
-         row += rowStep, column += columnStep) {
-        if (QToolButton* next = grid_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]) {
-            next->setFocus(Qt::TabFocusReason);
-            break;
-        }
-    }
-    return true;
 }
 
 bool Form4::event(QEvent* e) {

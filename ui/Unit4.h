@@ -1,8 +1,9 @@
 #pragma once
 // The smiley picker (Form4): 33 smiley buttons in a borderless window above the others. A click
-// writes the button's code into the chat input; the picker closes whenever it loses the
-// activation, so a click anywhere outside it closes it too. From the keyboard: the arrow keys move
-// between the buttons as they stand in the grid, Enter or Space chooses, Escape closes.
+// chooses the button's code (the program writes it into the chat input); the picker closes
+// whenever it loses the activation, so a click anywhere outside it closes it too. From the
+// keyboard: the arrow keys move between the buttons as they stand in the grid, Enter or Space
+// chooses, Escape closes.
 
 #include <QToolButton>
 #include <QWidget>
@@ -11,13 +12,11 @@
 
 namespace zarn::ui {
 
-class Form1;
-
 class Form4 final : public QWidget {
     Q_OBJECT
 public:
-    /// Binds itself to the table window's smiley button (GroupBox1's SpeedButton1).
-    explicit Form4(Form1* table);
+    /// A popup over `parent` (the table window).
+    explicit Form4(QWidget* parent);
 
     static constexpr int kButtonSize = 33;
     static constexpr int kButtonPitch = 48;
@@ -30,16 +29,16 @@ public:
     /// the focus on the first button.
     void showFor(const QRect& buttonOnScreen);
 
+signals:
+    /// A smiley was chosen: its code.
+    void smileyChosen(const QString& code);
+
 protected:
     bool event(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    static constexpr int kGridSide = 6;
-    Form1* table_;
-    // The buttons by row and column (0-based); the last row is not full.
-    std::array<std::array<QToolButton*, kGridSide>, kGridSide> grid_{};
+    static constexpr int kGridSide = 6;  // the last row is not full
 };
 
 }  // namespace zarn::ui

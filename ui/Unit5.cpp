@@ -4,14 +4,16 @@
 #include <QHideEvent>
 #include <QTimer>
 
-#include "app/Text1254.h"
-#include "ui/Unit1.h"
+#include "platform/Text1254.h"
+#include "table/BoardGeometry.h"
+#include "ui/BoardPictures.h"
 #include "ui/Widgets.h"
 
 namespace zarn::ui {
 
-Form5::Form5(QWidget* table)
-    : QDialog(table, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+Form5::Form5(app::Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      session_(session) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Istaka"));
     setFixedSize(673, 284);
@@ -25,6 +27,20 @@ Form5::Form5(QWidget* table)
     Button1 = makeButton(this, QStringLiteral("Button1"), QStringLiteral("Tamam"), {299, 232, 75, 25});
     Button1->setFocusPolicy(Qt::StrongFocus);
     connect(Button1, &QPushButton::clicked, this, &Form5::Button1Click);
+    showsSeen_ = session_.table().partnerRack().showCount;
+    session_.addObserver(*this);
+}
+
+Form5::~Form5() {
+    session_.removeObserver(*this);
+}
+
+void Form5::boardChanged() {
+    const table::PartnerRackModel& model = session_.table().partnerRack();
+    if (model.showCount != showsSeen_) {
+        showsSeen_ = model.showCount;
+        ShowRackWindow(model);
+    }
 }
 
 void Form5::createTilePictures() {
@@ -41,7 +57,7 @@ void Form5::createTilePictures() {
 
 void Form5::ShowRackWindow(const table::PartnerRackModel& model) {
     createTilePictures();
-    setWindowTitle(app::fromWire(model.caption));
+    setWindowTitle(platform::fromWire(model.caption));
     static const auto rackSlots = table::BoardGeometry::slotRects(table::kPartnerRackPicture);
     for (int i = 0; i < table::kTileCount; ++i) {
         QLabel* picture = TilePictures[static_cast<std::size_t>(i)];
@@ -64,7 +80,7 @@ void Form5::ShowRackWindow(const table::PartnerRackModel& model) {
         hide();
     }
     // Where the user left it last; centred the first time.
-    if (settings_ == nullptr || !restoreWindowPlace(*this, *settings_, app::RememberedWindow::PartnerRack)) {
+    if (!restoreWindowPlace(*this, session_.settings(), app::RememberedWindow::PartnerRack)) {
         centreOnScreen(*this);
     }
     show();
@@ -80,9 +96,7 @@ void Form5::showEvent(QShowEvent* e) {
 
 void Form5::hideEvent(QHideEvent* e) {
     QDialog::hideEvent(e);
-    if (settings_ != nullptr) {
-        storeWindowPlace(*this, *settings_, app::RememberedWindow::PartnerRack);
-    }
+    storeWindowPlace(*this, session_.settings(), app::RememberedWindow::PartnerRack);
 }
 
 bool Form5::event(QEvent* e) {
@@ -105,7 +119,7 @@ void Form5::reject() {
 void Form5::Button1Click() {
     closeAllowed_ = true;
     hide();
-    emit closedByUser();
+    session_.table().closePartnerRack();
 }
 
 }  // namespace zarn::ui

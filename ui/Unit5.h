@@ -1,6 +1,7 @@
 #pragma once
 // The partner rack window (Form5, "Istaka"): one rack — the partner's shown rack or another
-// player's winning rack — shown on top of the table until "Tamam" is pressed.
+// player's winning rack — shown on top of the table until "Tamam" is pressed. It comes up
+// whenever the session's table logic shows a rack.
 
 #include <QDialog>
 #include <QLabel>
@@ -8,17 +9,20 @@
 
 #include <array>
 
-#include "app/ClientSettings.h"
-#include "table/TableLogic.h"
+#include "app/Session.h"
 
 namespace zarn::ui {
 
-class Form5 final : public QDialog {
+class Form5 final : public QDialog, private app::SessionObserver {
     Q_OBJECT
 public:
-    explicit Form5(QWidget* table);
+    /// The rack window of `session`'s table, over `parent` (the table window). It keeps its place
+    /// on the screen in the session's settings between showings and runs; centred while none is
+    /// stored.
+    Form5(app::Session& session, QWidget* parent);
+    ~Form5() override;
 
-    /// The window's own 106 tile pictures, created once with the table window's board.
+    /// The window's own 106 tile pictures, created once, the first time a rack is shown.
     void createTilePictures();
     /// ShowRackWindow: lays the model's rack out and shows the window in front, with the focus.
     void ShowRackWindow(const table::PartnerRackModel& model);
@@ -28,12 +32,6 @@ public:
     QPushButton* Button1 = nullptr;  // "Tamam"
     std::array<QLabel*, 106> TilePictures{};
     bool CloseAllowed() const { return closeAllowed_; }
-    /// Keeps the window's place in `settings` between showings and runs; centred while none is
-    /// stored. Not owned.
-    void rememberPlaceIn(app::ClientSettings* settings) { settings_ = settings; }
-
-signals:
-    void closedByUser();
 
 protected:
     bool event(QEvent* e) override;
@@ -42,9 +40,13 @@ protected:
     void reject() override;
 
 private:
+    // SessionObserver: a new show of a rack brings the window up.
+    void boardChanged() override;
+
     void Button1Click();
+    app::Session& session_;
+    int showsSeen_ = 0;
     bool closeAllowed_ = false;
-    app::ClientSettings* settings_ = nullptr;
 };
 
 }  // namespace zarn::ui

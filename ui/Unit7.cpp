@@ -1,13 +1,12 @@
 #include "ui/Unit7.h"
 
-#include "app/Text1254.h"
-#include "ui/ChatPanel.h"
-#include "ui/Unit1.h"
+#include "chat/Voting.h"
+#include "platform/Text1254.h"
 #include "ui/Widgets.h"
 
 namespace zarn::ui {
 
-Form7::Form7(Form1* table) : QDialog(table), table_(table) {
+Form7::Form7(app::Session& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Oylama"));
     setModal(true);
@@ -49,28 +48,11 @@ Form7::Form7(Form1* table) : QDialog(table), table_(table) {
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int index) { ComboBox1Change(index); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
-
-    if (table_ != nullptr) {
-        sendCommand = [this](const std::string& line) {
-            return table_->session().channel().sendCommand(line);
-        };
-        votes_ = std::make_unique<chat::VoteHandler>(
-            table_->prompts(), *table_->GroupBox1,
-            [this](const std::string& line) { return sendCommand ? sendCommand(line) : false; },
-            [this](std::string_view notice) { table_->EndGame(notice); });
-        table_->handlers().add(*votes_);
-        connect(table_->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    }
 }
 
-Form7::~Form7() = default;
-
 void Form7::BitBtn1Click() {
-    if (table_ == nullptr) {
-        return;
-    }
-    if (table_->state().GameState == -1) {
-        table_->prompts().showMessage(chat::kVoteNeedsGameText);
+    if (session_.table().state().GameState == -1) {
+        session_.prompts().showMessage(chat::kVoteNeedsGameText);
         return;
     }
     // Modal over the program, without a nested event loop.
@@ -82,14 +64,12 @@ void Form7::BitBtn1Click() {
 void Form7::showEvent(QShowEvent* e) {
     // FormShow: the four players in seat order, none chosen; the kind stays as chosen last time.
     ComboBox2->clear();
-    if (table_ != nullptr) {
-        for (const std::string& name : table_->state().SeatNames) {
-            ComboBox2->addItem(app::fromWire(name));
-        }
+    for (const std::string& name : session_.table().state().SeatNames) {
+        ComboBox2->addItem(platform::fromWire(name));
     }
     ComboBox2->setCurrentIndex(-1);
     QDialog::showEvent(e);
-    centreOnScreen(*this, table_ != nullptr ? table_->screen() : nullptr);
+    centreOnScreen(*this, parentWidget() != nullptr ? parentWidget()->screen() : nullptr);
     ComboBox1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -100,15 +80,15 @@ void Form7::ComboBox1Change(int index) {
 void Form7::Button1Click() {
     std::optional<std::string> player;
     if (ComboBox2->currentIndex() >= 0) {
-        player = app::toWire(ComboBox2->currentText());
+        player = platform::toWire(ComboBox2->currentText());
     }
     const chat::VoteStart start =
         chat::startVote(static_cast<chat::VoteKind>(ComboBox1->currentIndex()), player);
-    if (start.command && sendCommand) {
-        sendCommand(*start.command);
+    if (start.command) {
+        session_.sendCommand(*start.command);
     }
-    if (!start.message.empty() && table_ != nullptr) {
-        table_->prompts().showMessage(start.message);
+    if (!start.message.empty()) {
+        session_.prompts().showMessage(start.message);
     }
     if (start.closeWindow) {
         accept();

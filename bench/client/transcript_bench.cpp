@@ -25,7 +25,7 @@
 #include "assets/Assets.h"
 #include "chat/ChatTranscript.h"
 #include "chat/Smileys.h"
-#include "chat/TranscriptDocument.h"
+#include "ui/chat/TranscriptDocument.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "app/ClientSettings.h"
-#include "app/QtSettingsStore.h"
+#include "platform/QtSettingsStore.h"
 #include "support/FakePorts.h"
 
 namespace {
@@ -86,13 +86,13 @@ TEST(ClientSettings, WindowGeometriesSurviveTheIniFile) {
     const std::string table = "AdnQywADAAAAAAAA/+//AAAAPw==";
     const std::string lobby = "AdnQywADAAAAAAB+AAAAZA==";
     {
-        zarn::app::QtSettingsStore store(path);
+        zarn::platform::QtSettingsStore store(path);
         ClientSettings settings(store);
         settings.setWindowGeometry(RememberedWindow::Table, table);
         settings.setWindowGeometry(RememberedWindow::Lobby, lobby);
         settings.setSoundOn(false);
     }
-    zarn::app::QtSettingsStore again(path);
+    zarn::platform::QtSettingsStore again(path);
     const ClientSettings settings(again);
     EXPECT_EQ(settings.windowGeometry(RememberedWindow::Table), table);
     EXPECT_EQ(settings.windowGeometry(RememberedWindow::Lobby), lobby);
@@ -106,7 +106,7 @@ TEST(QtSettingsStore, ProfileFileIsReadableByTheUserAlone) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("profile.ini"));
     {
-        zarn::app::QtSettingsStore store(path);
+        zarn::platform::QtSettingsStore store(path);
         store.setText(keys::kPasswordDigest, std::string(64, 'a'));
         store.setText(keys::kServerPort, "4000");
         EXPECT_EQ(store.text(keys::kServerPort), "4000");
@@ -116,7 +116,7 @@ TEST(QtSettingsStore, ProfileFileIsReadableByTheUserAlone) {
     const QFile::Permissions perms = QFile::permissions(path);
     EXPECT_TRUE(perms & QFileDevice::ReadOwner);
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
-    zarn::app::QtSettingsStore again(path);
+    zarn::platform::QtSettingsStore again(path);
     EXPECT_EQ(again.text(keys::kPasswordDigest), std::string(64, 'a'));
 }
 

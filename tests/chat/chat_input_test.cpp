@@ -66,7 +66,7 @@ TEST_F(ChatInputTest, RepeatRuleLetsTwoTextsWithTheSameHeadOutAndRefusesTheRest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        input.repeatMemory().clear();
+        input.clearRepeatMemory();
         for (std::size_t i = 0; i < c.texts.size(); ++i) {
             box.sent.clear();
             prompts.messages.clear();

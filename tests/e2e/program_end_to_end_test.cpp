@@ -41,13 +41,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
 #include "assets/Assets.h"
 #include "lobby/PasswordDigest.h"
-#include "server/BotBrain.h"
+#include "program/Program.h"
 #include "rules/Arrange.h"
 #include "rules/Faces.h"
 #include "rules/Solver.h"
+#include "server/BotBrain.h"
 #include "table/BoardGeometry.h"
 #include "table/TableLogic.h"
 #include "ui/ChatPanel.h"
@@ -262,7 +262,7 @@ public:
         Done,
     };
 
-    Player(app::Program& program, LineWatcher& watcher, Relay& relay, int shortClockPort)
+    Player(program::Program& program, LineWatcher& watcher, Relay& relay, int shortClockPort)
         : p_(program), w_(watcher), relay_(relay), shortClockPort_(shortClockPort) {
         screenshots_ = qEnvironmentVariable("ZARN_SCREENSHOT_DIR");
         tick_.setInterval(kTickMs);
@@ -331,9 +331,9 @@ private:
                 next(Step::WaitDeal);
                 break;
             case Step::WaitDeal:
-                if (table.state().playing() && w_.deals > 0 && handSize() >= 14) {
+                if (table.session().table().state().playing() && w_.deals > 0 && handSize() >= 14) {
                     done.insert("sat and was dealt");
-                    const auto& names = table.state().SeatNames;
+                    const auto& names = table.session().table().state().SeatNames;
                     if (std::none_of(names.begin(), names.end(),
                                      [](const std::string& n) { return n.empty(); })) {
                         done.insert("bots filled the seats");
@@ -386,7 +386,8 @@ private:
                 }
                 break;
             case Step::WaitHandBack:
-                if (table.state().playing() && w_.deals > dealsBefore_ && handSize() >= 14) {
+                if (table.session().table().state().playing() && w_.deals > dealsBefore_ &&
+                    handSize() >= 14) {
                     if (returnTable_ != QStringLiteral("masa1")) {
                         // The table with the short turn time: a new game, the player seated first
                         // with 15 tiles. It lets the turn run out.
@@ -477,7 +478,7 @@ private:
                 break;
             case Step::DeclineToStandUp:
                 if (done.count("declined to stand up")) {
-                    if (!table.state().playing() || lobby.isVisible()) {
+                    if (!table.session().table().state().playing() || lobby.isVisible()) {
                         fail("the player left the game after answering Hayır");
                     } else {
                         next(Step::StartVote);
@@ -505,7 +506,8 @@ private:
             }
             case Step::WaitVoteResult:
                 // A lone person's cancel vote carries at once: the game ends, unrated.
-                if (w_.votes.size() > votesBefore_ && !table.state().playing() && !p_.vote().isVisible()) {
+                if (w_.votes.size() > votesBefore_ && !table.session().table().state().playing() &&
+                    !p_.vote().isVisible()) {
                     done.insert("vote carried");
                     next(Step::StandUp);
                 } else if (since_.elapsed() > kActionTimeoutMs) {
@@ -581,8 +583,8 @@ private:
     /// before the deal (a new game would not send one), and the board shows the hand.
     void checkHandBack() {
         ui::Form1& table = p_.table();
-        const table::TableState& state = table.state();
-        const table::TileSet& tiles = table.table().tiles();
+        const table::TableState& state = table.session().table().state();
+        const table::TileSet& tiles = table.session().table().tiles();
         if (w_.scoreUpdates <= scoresBefore_) {
             fail("no score line came back with the hand: a new game, not the one left");
             return;
@@ -640,8 +642,8 @@ private:
     /// turn: the discard lands on the player's own pile and the turn moves on.
     void letTheTurnRunOut() {
         ui::Form1& table = p_.table();
-        const table::TableState& state = table.state();
-        const table::TileSet& tiles = table.table().tiles();
+        const table::TableState& state = table.session().table().state();
+        const table::TileSet& tiles = table.session().table().tiles();
         const bool warned = warningsInTranscript() > warningsBefore_;
         const int ownTop = tiles.TopOfPile(pos::kOwnPile);
         const bool played = ownTop != table::kNoTile &&
@@ -674,7 +676,7 @@ private:
     // ----- one hand by mouse ------------------------------------------------------------------
     void playHand() {
         ui::Form1& table = p_.table();
-        const table::TableState& state = table.state();
+        const table::TableState& state = table.session().table().state();
         if (p_.partnerRack().isVisible()) {
             // Another player finished: the partner rack window shows the winning rack.
             done.insert("saw another player's finish");
@@ -689,7 +691,8 @@ private:
             return;
         }
         if (done.count("discarded") && !done.count("saw the connection cut") && current == Step::PlayHand &&
-            state.playing() && state.TurnSeat != 1 && table.table().DraggedTile() == table::kNoTile) {
+            state.playing() && state.TurnSeat != 1 &&
+            table.session().table().DraggedTile() == table::kNoTile) {
             // Mid-hand, after the player's first discard: the connection drops.
             trace("cutting the connection");
             returnTable_ = QStringLiteral("masa1");
@@ -702,10 +705,10 @@ private:
             rearrangedThisHand_ = false;
         }
         if (!state.playing() || state.TurnSeat != 1 || state.DrawPending ||
-            table.table().DraggedTile() != table::kNoTile) {
+            table.session().table().DraggedTile() != table::kNoTile) {
             return;
         }
-        const table::TileSet& tiles = table.table().tiles();
+        const table::TileSet& tiles = table.session().table().tiles();
         if (tiles.IndicatorIndex == table::kNoTile) {
             return;
         }
@@ -780,8 +783,9 @@ private:
                     const int to = freeSlot({}, pos::kRowLength);
                     const int record = tiles.TileAtSlot(s);
                     dragOnBoard(centreOf(s), centreOf(to));
-                    expect("rearranging the rack",
-                           [this, record, to] { return p_.table().table().tiles()[record].Position == to; });
+                    expect("rearranging the rack", [this, record, to] {
+                        return p_.session().table().tiles()[record].Position == to;
+                    });
                     done.insert("rearranged the rack");
                     rearrangedThisHand_ = true;
                     return;
@@ -796,7 +800,7 @@ private:
             if (record != table::kNoTile && faceOf(tiles, record) == throwAway) {
                 dragOnBoard(centreOf(s), centreOf(pos::kOwnPile));
                 done.insert("discarded");
-                expect("discarding", [this] { return p_.table().state().TurnSeat != 1; });
+                expect("discarding", [this] { return p_.session().table().state().TurnSeat != 1; });
                 if (++discards_ == 3 && !tableShotWithOkey_) {
                     shot("table", &p_.table());
                 }
@@ -809,7 +813,7 @@ private:
     /// Lays the rack out as the plan has it, one drag per tick, then puts the finishing tile on
     /// the centre.
     void finishWith(const rules::FinishPlan& plan) {
-        const table::TileSet& tiles = p_.table().table().tiles();
+        const table::TileSet& tiles = p_.session().table().tiles();
         net::Rack want = plan.rack;
         want[static_cast<std::size_t>(plan.slot)] = plan.tile;
         std::vector<int> planned;
@@ -850,15 +854,15 @@ private:
     }
 
     void moveTile(int from, int to) {
-        const int record = p_.table().table().tiles().TileAtSlot(from);
+        const int record = p_.session().table().tiles().TileAtSlot(from);
         dragOnBoard(centreOf(from), centreOf(to));
         expect("laying out the finish",
-               [this, record, to] { return p_.table().table().tiles()[record].Position == to; });
+               [this, record, to] { return p_.session().table().tiles()[record].Position == to; });
     }
 
     /// The first free rack slot from `first` on (wrapping) that is not in `avoid`.
     int freeSlot(const std::vector<int>& avoid, int first = 0) const {
-        const table::TileSet& tiles = p_.table().table().tiles();
+        const table::TileSet& tiles = p_.session().table().tiles();
         for (int i = 0; i < pos::kSlotCount; ++i) {
             const int s = (first + i) % pos::kSlotCount;
             if (tiles.TileAtSlot(s) == table::kNoTile &&
@@ -871,7 +875,7 @@ private:
 
     int handSize() const {
         int n = 0;
-        for (const table::TileRecord& r : p_.table().table().tiles().records) {
+        for (const table::TileRecord& r : p_.session().table().tiles().records) {
             n += r.InHand ? 1 : 0;
         }
         return n;
@@ -965,13 +969,13 @@ private:
     }
     void expectTurnPhase(int phase, std::string what) {
         expect(std::move(what), [this, phase] {
-            const table::TableState& s = p_.table().state();
+            const table::TableState& s = p_.session().table().state();
             return !s.DrawPending && (s.TurnPhase == phase || s.TurnSeat != 1 || !s.playing());
         });
     }
     /// What the player did, printed when ZARN_E2E_TRACE is set and kept for a failure's report.
     void trace(const std::string& what) {
-        const table::TableState& s = p_.table().state();
+        const table::TableState& s = p_.session().table().state();
         std::string line = what + " [seat " + std::to_string(s.TurnSeat) + " phase " +
                            std::to_string(s.TurnPhase) + " centre " + std::to_string(s.CentreCount) + "]";
         if (qEnvironmentVariableIsSet("ZARN_E2E_TRACE")) {
@@ -1023,7 +1027,7 @@ private:
         picture.save(QDir(screenshots_).filePath(name + ".png"));
     }
 
-    app::Program& p_;
+    program::Program& p_;
     LineWatcher& w_;
     Relay& relay_;
     int shortClockPort_;
@@ -1087,8 +1091,8 @@ TEST(Program, APlayerLogsInPlaysAHandChatsVotesAndStandsUp) {
 
     LineWatcher watcher;
     {
-        app::Program program(settingsFile);
-        program.table().handlers().add(watcher);
+        program::Program program(settingsFile);
+        program.session().addMessageWatcher(watcher);
         Player player(program, watcher, relay, shortClock.port);
         program.start();
         QApplication::exec();

@@ -7,12 +7,12 @@
 
 #include <memory>
 
-#include "FakeKeychain.h"
 #include "LobbyNet.h"
 #include "app/ClientSettings.h"
-#include "app/QtSettingsStore.h"
 #include "lobby/LoginFlow.h"
 #include "lobby/PasswordDigest.h"
+#include "platform/QtSettingsStore.h"
+#include "support/FakeKeychain.h"
 #include "support/FakePorts.h"
 
 namespace {
@@ -40,7 +40,7 @@ public:
             net.channel.open(host, port);
         };
         view.loggedIn = [this](const std::string& name) { loggedInAs.push_back(name); };
-        flow = std::make_unique<LoginFlow>(net.channel, settings, secrets, prompts, std::move(view));
+        flow = std::make_unique<LoginFlow>(net.channel, settings, secrets, prompts, std::move(view), token);
     }
 
     /// Logs in and lets the server accept with `reply`.
@@ -63,6 +63,7 @@ public:
     zarn::testing::FakePrompts prompts;
     zarn::testing::RecordingHandler handler;
     zarn::testing::LobbyNet net{handler};
+    zarn::lobby::StartToken token{};  // the session's, which the flow writes
     std::unique_ptr<LoginFlow> flow;
 
     bool controlsEnabled = true;
@@ -87,7 +88,7 @@ TEST_F(LoginFlowTest, SendsTheNormalizedNameAndTheDigestOfTheNormalizedPassword)
     net.transport.receive("ok 0a0bc0ff\n");
     EXPECT_TRUE(controlsEnabled);
     EXPECT_EQ(loggedInAs, std::vector<std::string>{"cagri"});
-    EXPECT_EQ(flow->StartToken(), (std::array<std::uint8_t, 4>{0x0a, 0x0b, 0xc0, 0xff}));
+    EXPECT_EQ(token, (std::array<std::uint8_t, 4>{0x0a, 0x0b, 0xc0, 0xff}));
     EXPECT_TRUE(prompts.messages.empty());
     // Remembered: the name as a setting, the digest in the keychain and not in the file.
     EXPECT_EQ(memory.values.at(std::string(keys::kUserName)), "cagri");
@@ -153,10 +154,10 @@ TEST_F(LoginFlowTest, StartTokenBytesWithoutAPairKeepTheirValues) {
              Case{"ok\n", {1, 2, 3, 4}},
              Case{"ok zz0a\n", {1, 2, 3, 4}},
          }) {
-        flow->StartToken() = {1, 2, 3, 4};
+        token = {1, 2, 3, 4};
         net.channel.close();
         loginAccepted({"ali", "parola"}, c.reply);
-        EXPECT_EQ(flow->StartToken(), c.token) << c.reply;
+        EXPECT_EQ(token, c.token) << c.reply;
         EXPECT_EQ(loggedInAs.size(), 1u) << c.reply;
         loggedInAs.clear();
     }
@@ -297,7 +298,7 @@ TEST_P(RememberedLoginFile, SurvivesARestartAndGoesWhenForgotten) {
     const bool keychainAnswers = GetParam();
     std::optional<std::string> keychainContent;
     {
-        zarn::app::QtSettingsStore store(path());
+        zarn::platform::QtSettingsStore store(path());
         LoginFixture first(&store);
         first.keychain.available = keychainAnswers;
         first.loginAccepted({"Ali", "Parola"});
@@ -316,7 +317,7 @@ TEST_P(RememberedLoginFile, SurvivesARestartAndGoesWhenForgotten) {
                                     QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 
-    zarn::app::QtSettingsStore store(path());
+    zarn::platform::QtSettingsStore store(path());
     LoginFixture second(&store);
     second.keychain.available = keychainAnswers;
     second.keychain.stored = keychainContent;
@@ -329,7 +330,7 @@ TEST_P(RememberedLoginFile, SurvivesARestartAndGoesWhenForgotten) {
     second.flow->forgetRememberedLogin();
     EXPECT_FALSE(second.prefilled());
     EXPECT_FALSE(second.keychain.stored);
-    zarn::app::QtSettingsStore reread(path());
+    zarn::platform::QtSettingsStore reread(path());
     for (const auto key : {keys::kUserName, keys::kPasswordDigest, keys::kCharacter}) {
         EXPECT_FALSE(reread.text(key)) << key;
     }

@@ -1,7 +1,7 @@
 // The remembered digest: in the keychain when one answers, in the settings file otherwise.
 #include <gtest/gtest.h>
 
-#include "FakeKeychain.h"
+#include "support/FakeKeychain.h"
 #include "app/ClientSettings.h"
 #include "lobby/SecretStore.h"
 #include "support/FakePorts.h"

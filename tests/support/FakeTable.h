@@ -44,21 +44,26 @@ public:
     void clearLastPrivateSender() override { ++privateSenderCleared; }
     void hideTableHeader() override { ++headerHidden; }
     void boardChanged() override { ++renders; }
+    std::string ownName() const override { return name; }
+    int characterNumber() const override { return character; }
+    std::array<std::uint8_t, 4> startToken() const override { return token; }
+    void setStartToken(const std::array<std::uint8_t, 4>& t) override { token = t; }
+
+    std::string name = "ali";
+    int character = 21;
+    std::array<std::uint8_t, 4> token{};
 
     std::vector<std::string> sent;
     std::vector<app::GameSound> sounds;
     std::vector<std::string> removed;
-    int alerts = 0, lobbyShown = 0, focused = 0, userListCleared = 0, privateSenderCleared = 0, headerHidden = 0,
-        renders = 0;
+    int alerts = 0, lobbyShown = 0, focused = 0, userListCleared = 0, privateSenderCleared = 0,
+        headerHidden = 0, renders = 0;
 };
 
-/// The table logic wired to fakes, fed real protocol lines through the real dispatcher.
+/// The table logic wired to fakes, fed real protocol lines through the real dispatcher. The user's
+/// name, character and start token are the host's, as the session keeps them.
 struct TableFixture {
-    TableFixture() : logic(host, prompts, transcript, clock), dispatcher(logic) {
-        logic.setOwnUserName([this] { return ownName; });
-        logic.setStartToken(&token, {0x1d, 0x53, 0x8b, 0xc7});
-        logic.setCharacterNumber([this] { return character; });
-    }
+    TableFixture() : logic(host, prompts, transcript, clock, {{0x1d, 0x53, 0x8b, 0xc7}}), dispatcher(logic) {}
     void line(const std::string& l) { dispatcher.dispatchLine(l); }
 
     FakeTableHost host;
@@ -67,9 +72,9 @@ struct TableFixture {
     FakeClock clock;
     table::TableLogic logic;
     net::Dispatcher dispatcher;
-    std::string ownName = "ali";
-    std::array<std::uint8_t, 4> token{};
-    int character = 21;
+    std::string& ownName = host.name;
+    std::array<std::uint8_t, 4>& token = host.token;
+    int& character = host.character;
 };
 
 }  // namespace zarn::testing

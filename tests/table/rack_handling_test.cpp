@@ -8,25 +8,33 @@ namespace {
 
 using Button = TableLogic::MouseButton;
 
-int indexOf(int colour, int value, int copy = 0) { return (value - 1) * 4 + (colour - 1) + 52 * copy; }
+int indexOf(int colour, int value, int copy = 0) {
+    return (value - 1) * 4 + (colour - 1) + 52 * copy;
+}
 
-// The middle of a place, and of a rack slot.
-Point middleOfSlot(int slot) { return {148 + 40 * (slot % 15) + 20, slot < 15 ? 430 : 490}; }
-constexpr Point kCentre{513, 254};
-constexpr Point kIndicator{393, 254};
-constexpr Point kOwnPile{689, 350};
-constexpr Point kLeftPile{201, 350};
+// The middle of a place (a rack slot, a pile), from the board's geometry.
+Point middleOfSlot(int place) {
+    static const BoardGeometry geometry = BoardGeometry::layout();
+    const PlaceRect& r = geometry.places[static_cast<std::size_t>(place)];
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+const Point kCentre = middleOfSlot(TilePosition::kCentre);
+const Point kIndicator = middleOfSlot(TilePosition::kIndicator);
+const Point kOwnPile = middleOfSlot(TilePosition::kOwnPile);
+const Point kLeftPile = middleOfSlot(TilePosition::kLeftPile);
 constexpr Point kNowhere{60, 700};
 
 /// The user at seat 1 of a game; the dealt hand lies in slots 0.. in record order.
 struct RackFixture : zarn::testing::TableFixture {
     explicit RackFixture(const std::string& seatLine = "o 1 030",
-                         const std::string& deal = "t 011" "012022032052062072094104114124071072073074131") {
+                         const std::string& deal =
+                             "t 011"
+                             "012022032052062072094104114124071072073074131") {
         line(seatLine);
         line("k ali b c d 1 1 1 1 0 0 0 0");
         line(deal);
     }
-    TileRecord& at(int index) { return logic.tiles()[index]; }
+    const TileRecord& at(int index) const { return logic.tiles()[index]; }
     void drag(int index, Point to) {
         const TileRecord& r = logic.tiles()[index];
         logic.Image1MouseDown(Button::Left, middleOfSlot(r.Position));
@@ -57,18 +65,22 @@ TEST(RackHandling, RearrangingInAnyPhaseAndTheBorderColumn) {
     RackFixture f;
     const int tile = f.logic.tiles().TileAtSlot(0);
     f.dragFrom(middleOfSlot(0), {148 + 40 * 3 + 40, 430});  // exactly on the 3|4 border: slot 3 is taken
-    EXPECT_EQ(f.at(tile).Position, 0);  // occupied: back home
+    EXPECT_EQ(f.at(tile).Position, 0);                      // occupied: back home
     f.dragFrom(middleOfSlot(0), middleOfSlot(20));
     EXPECT_EQ(f.at(tile).Position, 20);
     f.dragFrom(middleOfSlot(20), {148 + 40 * 15, 490});  // the border column 14|... is slot 29's right edge
     EXPECT_EQ(f.at(tile).Position, 29);
-    f.logic.state().TurnPhase = 2;  // not the user's turn: still allowed, nothing sent
-    f.dragFrom(middleOfSlot(29), middleOfSlot(25));
-    EXPECT_EQ(f.at(tile).Position, 25);
-    f.dragFrom(middleOfSlot(25), kNowhere);
-    EXPECT_EQ(f.at(tile).Position, 25);
     EXPECT_TRUE(f.host.sent.empty());
-    EXPECT_EQ(f.logic.DraggedTile(), kNoTile);
+
+    RackFixture g("o 2 030");  // seat 2: the left neighbour starts, so it is not the user's turn
+    ASSERT_EQ(g.logic.state().TurnPhase, 2);
+    const int other = g.logic.tiles().TileAtSlot(0);
+    g.dragFrom(middleOfSlot(0), middleOfSlot(25));  // still allowed, nothing sent
+    EXPECT_EQ(g.at(other).Position, 25);
+    g.dragFrom(middleOfSlot(25), kNowhere);
+    EXPECT_EQ(g.at(other).Position, 25);
+    EXPECT_TRUE(g.host.sent.empty());
+    EXPECT_EQ(g.logic.DraggedTile(), kNoTile);
 }
 
 TEST(RackHandling, FaceDownTilesMoveButNeverLeaveTheRack) {
@@ -88,12 +100,15 @@ TEST(RackHandling, FaceDownTilesMoveButNeverLeaveTheRack) {
 }
 
 TEST(RackHandling, DiscardOnlyWhenHoldingFifteen) {
-    RackFixture f;
+    RackFixture f("o 2 030");  // seat 2: the left neighbour starts...
+    f.line("p 082 3");         // ...and discards: the user holds fourteen and must draw or take
+    ASSERT_EQ(f.logic.state().TurnPhase, 0);
     const int tile = f.logic.tiles().TileAtSlot(2);  // red 3
-    f.logic.state().TurnPhase = 0;
     f.dragFrom(middleOfSlot(2), kOwnPile);
     EXPECT_EQ(f.at(tile).Position, 2);
-    f.logic.state().TurnPhase = 1;
+    f.dragFrom(kLeftPile, middleOfSlot(20));  // the user takes the red 8: fifteen
+    ASSERT_EQ(f.logic.state().TurnPhase, 1);
+    f.host.sent.clear();
     f.dragFrom(middleOfSlot(2), kOwnPile);
     EXPECT_EQ(f.at(tile).Position, TilePosition::kOwnPile);
     EXPECT_EQ(f.at(tile).StackOrder, 0);
@@ -129,10 +144,13 @@ TEST(RackHandling, TakingTheLeftDiscard) {
 TEST(RackHandling, LeftDiscardCannotBeTakenWhenHoldingFifteen) {
     RackFixture f("o 2 030");
     f.line("p 082 3");
-    f.logic.state().TurnPhase = 1;
+    f.logic.Image12MouseDown(Button::Left);  // the user draws from the centre instead
+    f.logic.Image12MouseUp(middleOfSlot(21));
+    f.line("p 053 1");
+    ASSERT_EQ(f.logic.state().TurnPhase, 1);
     f.dragFrom(kLeftPile, middleOfSlot(20));
     EXPECT_EQ(f.at(indexOf(kRed, 8)).Position, TilePosition::kLeftPile);
-    EXPECT_TRUE(f.host.sent.empty());
+    EXPECT_EQ(f.host.sent, std::vector<std::string>{"p *** 1\n"});
 }
 
 TEST(RackHandling, IndicatorShowOncePerHandWithItsPoints) {
@@ -141,7 +159,9 @@ TEST(RackHandling, IndicatorShowOncePerHandWithItsPoints) {
         std::array<int, 4> scores;
     };
     // A deal holding the other black 1, the indicator's twin; it lies in slot 14 (second copies last).
-    const std::string deal = "t 011" "011022032052062072094104114124071072073074131";
+    const std::string deal =
+        "t 011"
+        "011022032052062072094104114124071072073074131";
     for (const Case& c : {Case{"o 1 030", {21, 20, 20, 20}}, Case{"o 1 130", {21, 20, 21, 20}}}) {
         SCOPED_TRACE(c.seatLine);
         RackFixture f(c.seatLine, deal);
@@ -164,13 +184,48 @@ TEST(RackHandling, IndicatorShowOncePerHandWithItsPoints) {
 
 // Red 1-3, red 5-7, blue 9-12 (the blue 12 in `blue12Slot`), the four 7s, and the black 13 in
 // slot 13 to finish with.
+// The default deal holds exactly these tiles; the user arranges them by dragging, as on the board.
 void layOutFinishingRack(RackFixture& f, int blue12Slot) {
-    auto put = [&](int colour, int value, int copy, int slot) { f.at(indexOf(colour, value, copy)).Position = slot; };
-    put(kRed, 1, 0, 0), put(kRed, 2, 0, 1), put(kRed, 3, 0, 2);
-    put(kRed, 5, 0, 4), put(kRed, 6, 0, 5), put(kRed, 7, 0, 6);
-    put(kBlue, 9, 0, 8), put(kBlue, 10, 0, 9), put(kBlue, 11, 0, 10), put(kBlue, 12, 0, blue12Slot);
-    put(kBlack, 7, 0, 15), put(kRed, 7, 1, 16), put(kGreen, 7, 0, 17), put(kBlue, 7, 0, 18);
-    put(kBlack, 13, 0, 13);
+    const std::vector<std::pair<int, int>> wanted{{indexOf(kRed, 1), 0},    {indexOf(kRed, 2), 1},
+                                                  {indexOf(kRed, 3), 2},    {indexOf(kRed, 5), 4},
+                                                  {indexOf(kRed, 6), 5},    {indexOf(kRed, 7), 6},
+                                                  {indexOf(kBlue, 9), 8},   {indexOf(kBlue, 10), 9},
+                                                  {indexOf(kBlue, 11), 10}, {indexOf(kBlue, 12), blue12Slot},
+                                                  {indexOf(kBlack, 7), 15}, {indexOf(kRed, 7, 1), 16},
+                                                  {indexOf(kGreen, 7), 17}, {indexOf(kBlue, 7), 18},
+                                                  {indexOf(kBlack, 13), 13}};
+    const auto move = [&f](int tile, int slot) {
+        f.dragFrom(middleOfSlot(f.at(tile).Position), middleOfSlot(slot));
+        ASSERT_EQ(f.at(tile).Position, slot);
+    };
+    // The fifteen tiles fill the empty lower row first, so every later move lands on a free slot;
+    // then the upper row's tiles go to their places, those of the lower row by way of the free
+    // upper slots.
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        move(wanted[k].first, 15 + static_cast<int>(k));
+    }
+    std::vector<std::pair<int, int>> lower;
+    for (const auto& [tile, slot] : wanted) {
+        if (slot < 15) {
+            move(tile, slot);
+        } else {
+            lower.emplace_back(tile, slot);
+        }
+    }
+    std::vector<int> spare;  // the upper row's free slots
+    for (int slot = 0; slot < 15; ++slot) {
+        if (f.logic.tiles().TileAtSlot(slot) == kNoTile) {
+            spare.push_back(slot);
+        }
+    }
+    ASSERT_GE(spare.size(), lower.size());
+    for (std::size_t k = 0; k < lower.size(); ++k) {
+        move(lower[k].first, spare[k]);
+    }
+    for (const auto& [tile, slot] : lower) {
+        move(tile, slot);
+    }
+    ASSERT_TRUE(f.host.sent.empty());
 }
 
 TEST(RackHandling, FinishingSendsTheWholeRackOnlyWhenItFinishes) {
@@ -178,7 +233,10 @@ TEST(RackHandling, FinishingSendsTheWholeRackOnlyWhenItFinishes) {
     layOutFinishingRack(f, 11);
     const int finisher = indexOf(kBlack, 13);
     f.dragFrom(middleOfSlot(13), kCentre);
-    const std::string rack = "012022032_052062072_094104114124_131_" "071072073074" + std::string(11, '_');
+    const std::string rack =
+        "012022032_052062072_094104114124_131_"
+        "071072073074" +
+        std::string(11, '_');
     ASSERT_EQ(f.host.sent.size(), 1u);
     EXPECT_EQ(f.host.sent[0], "p 131 4 " + rack + " 13\n");
     EXPECT_FALSE(f.at(finisher).InHand);

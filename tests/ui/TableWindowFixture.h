@@ -10,23 +10,18 @@
 #include <string>
 
 #include "app/ClientSettings.h"
-#include "support/FakeNet.h"
-#include "support/FakePorts.h"
+#include "rules/Tiles.h"
+#include "support/ClientFixture.h"
+#include "table/BoardGeometry.h"
 #include "ui/Unit1.h"
 
 namespace zarn::testing {
 
-class TableWindowFixture : public ::testing::Test {
+class TableWindowFixture : public ::testing::Test, public ClientFixture {
 protected:
     // A player who has seen "Nasıl Oynanır" before: it does not open over the board by itself.
-    TableWindowFixture() : settings(store), form(settings, prompts, sounds, &transport, &clock) {
-        store.setText(app::keys::kHowToPlayShown, "1");
-    }
+    TableWindowFixture() : form(session) { store.setText(app::keys::kHowToPlayShown, "1"); }
 
-    void connect() {
-        form.session().channel().open("localhost", 27);
-        transport.connect();
-    }
     void receive(const std::string& lines) { transport.receive(lines); }
 
     /// The lines that seat the user at seat 1 of a points game from 21 and deal: the user starts,
@@ -36,14 +31,12 @@ protected:
         "t 011012022032052062072094104114124071072073074131\n";
 
     /// The middle of rack slot s, in board coordinates.
-    static QPoint slot(int s) { return {148 + 40 * (s % 15) + 20, s < 15 ? 430 : 490}; }
+    static QPoint slot(int s) {
+        static const auto geometry = table::BoardGeometry::layout();
+        const table::PlaceRect& r = geometry.places[static_cast<std::size_t>(s)];
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
 
-    FakeSettings store;
-    app::ClientSettings settings;
-    FakePrompts prompts;
-    FakeSounds sounds;
-    FakeTransport transport;
-    FakeClock clock;
     ui::Form1 form;
 };
 

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "lobby/WindowFixture.h"
+#include "ui/WindowFixture.h"
 #include "ui/Unit3.h"
 
 namespace {
@@ -24,7 +24,7 @@ protected:
     void pressEnter(QWidget* control) { QTest::keyClick(control, Qt::Key_Return); }
 
     zarn::testing::TableWindow w;
-    Form3 lobby{w.table, &w.browser};
+    Form3 lobby{w.session, &w.table};
 };
 
 TEST_F(LobbyKeyboardTest, TabRunsDownTheLeftColumnThenTheRight) {
@@ -87,12 +87,12 @@ TEST_F(LobbyKeyboardTest, TheLobbyComesBackWhereTheUserLeftIt) {
     const QPoint moved(40, 30);
     ASSERT_NE(lobby.pos(), moved);  // centred at first
     lobby.move(moved);
-    lobby.lobby().JoinTable("masa1");  // entering a table closes the lobby
+    w.session.lobby().JoinTable("masa1");  // entering a table closes the lobby
     w.transport.receive("g 1 11 ali(1500)\n");
     ASSERT_FALSE(lobby.isVisible());
     EXPECT_FALSE(w.settings.windowGeometry(zarn::app::RememberedWindow::Lobby).empty());
 
-    Form3 nextRun{w.table, &w.browser};
+    Form3 nextRun{w.session, &w.table};
     nextRun.show();
     QApplication::processEvents();
     EXPECT_EQ(nextRun.pos(), moved);

@@ -56,10 +56,15 @@ protected:
 TEST_F(ZARN_SCALE_SUITE, TheBoardKeepsItsLogicalGeometry) {
     startHand();
     EXPECT_EQ(form.Board->size(), QSize(1000, 760));
-    EXPECT_EQ(form.Image5->geometry(), QRect(136, 400, 625, 121));
-    EXPECT_EQ(form.Image12->geometry(), QRect(493, 229, 40, 50));
+    // The board's pictures keep the geometry's logical places at every scale.
+    const zarn::table::BoardPictures at;
+    const auto centre = zarn::table::BoardGeometry::layout().places[zarn::table::TilePosition::kCentre];
+    EXPECT_EQ(form.Image5->geometry(),
+              QRect(at.rack.x, at.rack.y, zarn::table::kRackSize.width, zarn::table::kRackSize.height));
+    EXPECT_EQ(form.Image12->geometry(),
+              QRect(centre.left, centre.top, zarn::table::kTileSize.width, zarn::table::kTileSize.height));
     const auto geometry = zarn::table::BoardGeometry::layout();
-    const auto& tiles = form.table().tiles();
+    const auto& tiles = session.table().tiles();
     int shown = 0;
     for (int i = 0; i < zarn::table::kTileCount; ++i) {
         const int position = tiles[i].Position;
@@ -82,7 +87,7 @@ TEST_F(ZARN_SCALE_SUITE, TheBoardKeepsItsLogicalGeometry) {
 TEST_F(ZARN_SCALE_SUITE, ADraggedTileLandsOnTheSameSlotAsAtFullSize) {
     startHand();
     transport.takeWritten();
-    auto& tiles = form.table().tiles();
+    const auto& tiles = session.table().tiles();
     const int first = tiles.TileAtSlot(0);
     // The border column between slots 3 and 4 belongs to slot 3, which is taken: back it goes.
     dragTo(slot(0), QPoint(148 + 40 * 4, 430));

@@ -13,13 +13,14 @@
 #include <array>
 #include <string>
 
-#include "app/QtPorts.h"
 #include "net/Cp1254.h"
 #include "net/Protocol.h"
 #include "support/Wait.h"
 #include "table/BoardGeometry.h"
+#include "ui/BoardPictures.h"
 #include "ui/HandEndPanel.h"
 #include "ui/HowToPlay.h"
+#include "ui/QtPorts.h"
 #include "ui/TableWindowFixture.h"
 #include "ui/TurnClock.h"
 #include "ui/ChatPanel.h"
@@ -63,7 +64,7 @@ TEST_F(TableBoardTest, AfterCifteGitEveryDiscardPileShowsItsTilesWhereThePointer
     receive(kSeatAndDeal);
     windowDrag(slot(0), centreOf(TilePosition::kOwnPile));  // the user throws the red 1
     receive("p 012 3\np 052 3\np 124 3\np 000 3\n");        // right, opposite and left throw
-    ASSERT_EQ(form.table().state().TurnSeat, 1);
+    ASSERT_EQ(session.table().state().TurnSeat, 1);
     prompts.yesNoAnswers = {true};
     QTest::mouseClick(form.Button3, Qt::LeftButton);  // "Çifte Git"
     ASSERT_EQ(transport.takeWritten(), "p 012 3\nd \n");
@@ -89,8 +90,6 @@ TEST_F(TableBoardTest, AfterCifteGitEveryDiscardPileShowsItsTilesWhereThePointer
 }
 
 TEST_F(TableBoardTest, ANewTableAndAGameEndLeaveNothingOfTheOldOnTheBoard) {
-    zarn::ui::Form6 characters(&form);
-    characters.loadPictures();
     showAndConnect();
     receive(
         "o 1 030\nk ben ali veli can 1500 1600 1700 1800 1 2 3 4\n"
@@ -111,7 +110,7 @@ TEST_F(TableBoardTest, ANewTableAndAGameEndLeaveNothingOfTheOldOnTheBoard) {
     EXPECT_TRUE(form.Button1->isVisible());
 
     // Another table: the seat answer must not bring the old table's panel back.
-    form.EnterTable(zarn::net::TableEntryReply{}, "masa2");
+    session.EnterTable(zarn::net::TableEntryReply{}, "masa2");
     receive("o 2 030\n");
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(form.ScoreNameLabels[i]->text(), QString()) << i;
@@ -126,38 +125,40 @@ TEST_F(TableBoardTest, ANewTableAndAGameEndLeaveNothingOfTheOldOnTheBoard) {
     EXPECT_EQ(form.Label3->text(), QString());
 }
 
-TEST_F(TableBoardTest, BaslatWithAStoredCharacterOutOfRangeStartsAsCharacter21) {
-    std::array<std::uint8_t, 4> token{0x10, 0x20, 0x30, 0x40};
-    form.table().setStartToken(&token, {1, 2, 3, 4});
+TEST(TableBoardToken, BaslatWithAStoredCharacterOutOfRangeStartsAsCharacter21) {
+    zarn::testing::FakeSettings stored;
+    stored.setText(zarn::app::keys::kTokenAddends, "01020304");
+    stored.setText(zarn::app::keys::kHowToPlayShown, "1");
+    zarn::testing::ClientFixture c(stored);
+    zarn::ui::Form1 form(c.session);
     form.show();
-    for (const char* stored : {"99", "-1", "55", "kedi"}) {
-        store.setText(zarn::app::keys::kCharacter, stored);
+    c.logIn("ben", "10203040");  // the login gives the token...
+    c.transport.peerClose();     // ...and the connection goes
+    const std::array<std::uint8_t, 4> given{0x10, 0x20, 0x30, 0x40};
+    ASSERT_EQ(c.session.StartToken(), given);
+    for (const char* character : {"99", "-1", "55", "kedi"}) {
+        c.store.setText(zarn::app::keys::kCharacter, character);
         // Not connected: nothing goes out, so the token must stay where the server expects it.
         QTest::mouseClick(form.Button1, Qt::LeftButton);
-        EXPECT_EQ(token, (std::array<std::uint8_t, 4>{0x10, 0x20, 0x30, 0x40})) << stored;
+        EXPECT_EQ(c.session.StartToken(), given) << character;
     }
-    connect();
+    c.connect();
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    EXPECT_EQ(transport.takeWritten(), "o 21 11223344\n");
-    receive("o 0 a b c d\n");  // table full: "Başlat" again, one step on
-    store.setText(zarn::app::keys::kCharacter, "54");
+    EXPECT_EQ(c.transport.takeWritten(), "o 21 11223344\n");
+    c.transport.receive("o 0 a b c d\n");  // table full: "Başlat" again, one step on
+    c.store.setText(zarn::app::keys::kCharacter, "54");
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    EXPECT_EQ(transport.takeWritten(), "o 54 12243648\n");
+    EXPECT_EQ(c.transport.takeWritten(), "o 54 12243648\n");
 }
 
 TEST(TableBoardScreen, AFullTableIsToldInARealMessageBox) {
-    zarn::app::QtPrompts prompts(nullptr);
-    zarn::testing::FakeSettings store;
-    zarn::app::ClientSettings settings(store);
-    zarn::testing::FakeSounds sounds;
-    zarn::testing::FakeTransport transport;
-    zarn::testing::FakeClock clock;
-    zarn::ui::Form1 form(settings, prompts, sounds, &transport, &clock);
+    zarn::ui::QtPrompts prompts(nullptr);
+    zarn::testing::ClientFixture c(&prompts);
+    zarn::ui::Form1 form(c.session);
     prompts.setParentWidget(&form);
     form.show();
-    form.session().channel().open("localhost", 27);
-    transport.connect();
-    transport.receive("o 0 ali veli can ece\n");
+    c.connect();
+    c.transport.receive("o 0 ali veli can ece\n");
     QMessageBox* box = nullptr;
     ASSERT_TRUE(zarn::testing::waitUntil(
         [&] { return (box = form.findChild<QMessageBox*>()) != nullptr && box->isVisible(); }));
@@ -175,10 +176,8 @@ TEST(TableBoardScreen, StoredSwitchesOfTheWrongKindShowTheirDefaults) {
         zarn::testing::FakeSettings store;
         store.setText(zarn::app::keys::kSound, c.stored);
         store.setText(zarn::app::keys::kTurnAlert, c.stored);
-        zarn::app::ClientSettings settings(store);
-        zarn::testing::FakePrompts prompts;
-        zarn::testing::FakeSounds sounds;
-        zarn::ui::Form1 form(settings, prompts, sounds);
+        zarn::testing::ClientFixture client(store);
+        zarn::ui::Form1 form(client.session);
         EXPECT_EQ(form.CheckBox5->isChecked(), c.checked) << c.stored;
         EXPECT_EQ(form.CheckBox3->isChecked(), c.checked) << c.stored;
     }
@@ -203,7 +202,7 @@ TEST_F(TableBoardTest, TheTurnAlertNeitherTakesTheKeyboardNorClosesThePicker) {
     // The character picker stays open over the table when the turn comes round again.
     windowDrag(slot(0), centreOf(TilePosition::kOwnPile));
     receive("p 012 3\n");
-    zarn::ui::Form6 characters(&form);
+    zarn::ui::Form6 characters(session, &form);
     characters.Image17Click();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&characters));
     receive("p 052 3\np 124 3\np 000 3\n");  // right, opposite, left: the user's turn again
@@ -264,7 +263,7 @@ TEST_F(TableBoardTest, TheOkeyIsMarkedOnTheRackAndNamedBesideTheIndicator) {
         "t 011021022032052062072094104114124071072073074131\n");
     EXPECT_EQ(form.OkeyLabel->text(), QStringLiteral("Okey: siyah 2"));
     EXPECT_TRUE(form.OkeyLabel->isVisible());
-    const auto& tiles = form.table().tiles();
+    const auto& tiles = session.table().tiles();
     const qreal ratio = form.Board->devicePixelRatioF() * form.zoom();
     int marked = 0;
     for (int s = 0; s < 15; ++s) {
@@ -326,7 +325,7 @@ TEST_F(TableBoardTest, WhileATileIsDraggedThePlacesWhereItMayGoLightUp) {
     EXPECT_EQ(lit(), (std::array<bool, 4>{false, false, false, false}));
     QWindow* window = form.windowHandle();
     const QPoint away(560, 180);  // an empty spot on the table
-    const auto& tiles = form.table().tiles();
+    const auto& tiles = session.table().tiles();
     int twin = 0;
     while (tiles.FormatTileCode(tiles.TileAtSlot(twin)) != "011") {
         ++twin;
@@ -362,7 +361,7 @@ TEST_F(TableBoardTest, WhileATileIsDraggedThePlacesWhereItMayGoLightUp) {
 TEST_F(TableBoardTest, ATurnTheServerPlaysForTheUserShowsOnTheBoard) {
     showAndConnect();
     receive(kSeatAndDeal);  // the user holds fifteen and lets the time run out
-    const auto& tiles = form.table().tiles();
+    const auto& tiles = session.table().tiles();
     const auto onOwnPile = [&](const char* code) {
         const int top = tiles.TopOfPile(TilePosition::kOwnPile);
         return top != zarn::table::kNoTile && tiles.FormatTileCode(top) == code &&
@@ -372,7 +371,7 @@ TEST_F(TableBoardTest, ATurnTheServerPlaysForTheUserShowsOnTheBoard) {
     receive("p 012 3\n");  // the server throws the red 1 for the user
     EXPECT_TRUE(onOwnPile("012"));
     EXPECT_TRUE(form.Shapes[1]->isVisible());
-    EXPECT_EQ(form.table().state().TurnPhase, 2);
+    EXPECT_EQ(session.table().state().TurnPhase, 2);
     receive("p 052 3\np 124 3\np 000 3\n");  // round the table: the user's turn, fourteen tiles
     ASSERT_TRUE(form.Shapes[0]->isVisible());
     receive("p 101 1\np 101 3\n");  // again: a draw from the centre, then that tile thrown
@@ -403,7 +402,7 @@ TEST_F(TableBoardTest, HowToPlayOpensOnceByItselfAndWithF1) {
     form.Help->close();
 
     // Another run with the same settings: not by itself, only with F1.
-    zarn::ui::Form1 next(settings, prompts, sounds, &transport, &clock);
+    zarn::ui::Form1 next(session);
     next.show();
     QApplication::processEvents();
     next.SetUpBoard();
@@ -418,7 +417,7 @@ std::string codeShownAt(zarn::ui::Form1& form, int slot) {
     static const auto geometry = zarn::table::BoardGeometry::layout();
     const auto& place = geometry.places[static_cast<std::size_t>(slot)];
     const qreal ratio = form.Board->devicePixelRatioF() * form.zoom();
-    const auto& tiles = form.table().tiles();
+    const auto& tiles = form.session().table().tiles();
     for (int i = 0; i < zarn::table::kTileCount; ++i) {
         const QLabel* picture = form.TilePictures[static_cast<std::size_t>(i)];
         if (!picture->isVisible() || picture->pos() != QPoint(place.left, place.top)) {

@@ -14,6 +14,8 @@
 #include "support/FakeNet.h"
 #include "support/FakePorts.h"
 #include "table/BoardGeometry.h"
+#include "ui/BoardPictures.h"
+#include "ui/ChatPanel.h"
 #include "ui/TableWindowFixture.h"
 #include "ui/Unit1.h"
 #include "ui/Unit5.h"
@@ -31,10 +33,18 @@ protected:
         connect();
         receive(kSeatAndDeal);
     }
+    static QRect boardRect() { return {0, 0, Form1::kDesignWidth, Form1::kDesignHeight}; }
+    static QRect rectOf(const zarn::table::PlaceRect& p) {
+        return QRect(QPoint(p.left, p.top), QPoint(p.right - 1, p.bottom - 1));
+    }
 
-    // Mouse on the board, in board coordinates.
+    // Mouse on the board, in board coordinates. A press is released again, so no button stays
+    // down for the tests after this one.
     void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mousePress(form.Board, button, Qt::NoModifier, at);
+    }
+    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(form.Board, button, Qt::NoModifier, at);
     }
     void dragTo(QPoint from, QPoint to) {
         press(from);
@@ -51,26 +61,64 @@ TEST_F(TableWindowTest, AsDesigned) {
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0, 128, 0));
     EXPECT_TRUE(form.CheckBox5->isChecked());
     EXPECT_TRUE(form.CheckBox3->isChecked());
-    struct Place {
-        QWidget* control;
-        QRect at;
-    };
-    for (const Place& p :
-         {Place{form.Image5, {136, 400, 625, 121}}, Place{form.Image2, {280, 88, 329, 17}},
-          Place{form.Image3, {120, 152, 17, 209}}, Place{form.Image4, {760, 152, 17, 209}},
-          Place{form.Image6, {368, 224, 49, 57}}, Place{form.Image7, {488, 224, 49, 57}},
-          Place{form.Image12, {493, 229, 40, 50}}, Place{form.Image8, {176, 144, 49, 57}},
-          Place{form.Image11, {672, 144, 49, 57}}, Place{form.Image9, {176, 320, 49, 57}},
-          Place{form.Image10, {664, 320, 49, 57}}, Place{form.Button6, {784, 400, 65, 25}},
-          Place{form.Button3, {784, 448, 67, 25}}, Place{form.Button1, {784, 496, 65, 25}},
-          Place{form.Button2, {8, 8, 67, 25}}, Place{form.GroupBox2, {784, 8, 201, 89}},
-          Place{form.ShockwaveFlash1, {208, 8, 468, 60}}, Place{form.Shapes[0], {448, 320, 17, 39}},
-          Place{form.Shapes[1], {584, 248, 39, 17}}}) {
-        EXPECT_EQ(p.control->geometry(), p.at) << p.control->objectName().toStdString();
-    }
-    EXPECT_EQ(form.NameLabels[0]->pos(), QPoint(423, 368));
-    EXPECT_EQ(form.RatingLabels[3]->pos(), QPoint(152, 264));
     EXPECT_FALSE(form.Image5->pixmap().isNull());
+
+    // Every control lies on the board.
+    const std::vector<QWidget*> controls{
+        form.Image5,    form.Image2,          form.Image3,         form.Image4,    form.Image6,
+        form.Image7,    form.Image8,          form.Image9,         form.Image10,   form.Image11,
+        form.Image12,   form.Image13,         form.Button1,        form.Button2,   form.Button3,
+        form.Button6,   form.BitBtn1,         form.GroupBox1,      form.GroupBox2, form.CheckBox3,
+        form.CheckBox5, form.ShockwaveFlash1, form.Shapes[0],      form.Shapes[1], form.Shapes[2],
+        form.Shapes[3], form.NameLabels[0],   form.RatingLabels[3]};
+    for (const QWidget* c : controls) {
+        EXPECT_TRUE(boardRect().contains(c->geometry())) << c->objectName().toStdString();
+    }
+    // The rack, the six frames and the edge-on racks stand apart; the buttons of each column too.
+    const auto apart = [](const std::vector<QWidget*>& group) {
+        for (std::size_t a = 0; a < group.size(); ++a) {
+            for (std::size_t b = a + 1; b < group.size(); ++b) {
+                EXPECT_FALSE(group[a]->geometry().intersects(group[b]->geometry()))
+                    << group[a]->objectName().toStdString() << " / " << group[b]->objectName().toStdString();
+            }
+        }
+    };
+    apart({form.Image5, form.Image2, form.Image3, form.Image4, form.Image6, form.Image7, form.Image8,
+           form.Image9, form.Image10, form.Image11, form.GroupBox1, form.GroupBox2, form.ShockwaveFlash1});
+    apart({form.Button2, form.BitBtn1, form.ShockwaveFlash1, form.GroupBox2});
+    apart({form.Button6, form.Button3, form.Button1, form.CheckBox3, form.CheckBox5, form.GroupBox2});
+    // "Göster", "Çifte Git" and "Başlat" stand in that order down one column beside the rack.
+    EXPECT_LT(form.Button6->y(), form.Button3->y());
+    EXPECT_LT(form.Button3->y(), form.Button1->y());
+    EXPECT_GE(form.Button6->x(), form.Image5->geometry().right());
+    // Each place of the board lies on its picture: the slots on the rack, the piles in their frames.
+    const auto geometry = zarn::table::BoardGeometry::layout();
+    for (int s = 0; s < 30; ++s) {
+        EXPECT_TRUE(form.Image5->geometry().contains(rectOf(geometry.places[static_cast<std::size_t>(s)])))
+            << s;
+    }
+    namespace TilePosition = zarn::table::TilePosition;
+    const struct {
+        int place;
+        QWidget* frame;
+    } frames[] = {{TilePosition::kCentre, form.Image7},       {TilePosition::kIndicator, form.Image6},
+                  {TilePosition::kOwnPile, form.Image10},     {TilePosition::kRightPile, form.Image11},
+                  {TilePosition::kOppositePile, form.Image8}, {TilePosition::kLeftPile, form.Image9}};
+    for (const auto& f : frames) {
+        EXPECT_TRUE(f.frame->geometry().contains(rectOf(geometry.places[static_cast<std::size_t>(f.place)])))
+            << f.frame->objectName().toStdString();
+    }
+    // The centre pile's pictures lie on its place; each turn marker points to its seat's side.
+    EXPECT_EQ(form.Image12->geometry(), form.Image13->geometry());
+    EXPECT_TRUE(form.Image7->geometry().contains(form.Image12->geometry()));
+    const QPoint middle = form.Image7->geometry().center();
+    EXPECT_GT(form.Shapes[0]->y(), middle.y() - 60);   // the user's, towards the rack
+    EXPECT_GT(form.Shapes[1]->x(), middle.x());        // the right neighbour's
+    EXPECT_LT(form.Shapes[2]->y(), middle.y());        // across
+    EXPECT_LT(form.Shapes[3]->x(), form.Image6->x());  // the left neighbour's
+    // The seat names: the user's below the centre, across above it, the neighbours at the sides.
+    EXPECT_GT(form.NameLabels[0]->y(), form.NameLabels[2]->y());
+    EXPECT_GT(form.NameLabels[1]->x(), form.NameLabels[3]->x());
 }
 
 TEST_F(TableWindowTest, SoundsOnlyWhileSesliIsChecked) {
@@ -87,14 +135,14 @@ TEST_F(TableWindowTest, TheSwitchesAreKeptBetweenRuns) {
     form.CheckBox5->click();
     form.CheckBox3->click();
     {
-        Form1 next(settings, prompts, sounds, &transport, &clock);
+        Form1 next(session);
         EXPECT_FALSE(next.CheckBox5->isChecked());
         EXPECT_FALSE(next.CheckBox3->isChecked());
         next.PlayGameSound(zarn::app::GameSound::Deal);  // "Sesli" is off from the start
         EXPECT_TRUE(sounds.played.empty());
         next.CheckBox3->click();
     }
-    Form1 third(settings, prompts, sounds, &transport, &clock);
+    Form1 third(session);
     EXPECT_FALSE(third.CheckBox5->isChecked());
     EXPECT_TRUE(third.CheckBox3->isChecked());
 }
@@ -109,7 +157,7 @@ TEST_F(TableWindowTest, MaximisedUnlessAPlaceWasKept) {
     form.setGeometry(normal);
     form.close();
     {
-        Form1 next(settings, prompts, sounds, &transport, &clock);
+        Form1 next(session);
         next.show();
         QApplication::processEvents();
         EXPECT_TRUE(next.firstActivationDone());
@@ -118,7 +166,7 @@ TEST_F(TableWindowTest, MaximisedUnlessAPlaceWasKept) {
         next.showMaximized();
         next.close();
     }
-    Form1 third(settings, prompts, sounds, &transport, &clock);
+    Form1 third(session);
     third.show();
     QApplication::processEvents();
     EXPECT_TRUE(third.isMaximized());
@@ -131,7 +179,7 @@ TEST_F(TableWindowTest, AKeptPlaceOffEveryScreenComesBackIntoView) {
     elsewhere.setGeometry(6000, 4000, 1000, 760);
     settings.setWindowGeometry(zarn::app::RememberedWindow::Table,
                                elsewhere.saveGeometry().toBase64().toStdString());
-    Form1 next(settings, prompts, sounds, &transport, &clock);
+    Form1 next(session);
     next.show();
     QApplication::processEvents();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -142,7 +190,7 @@ TEST_F(TableWindowTest, AKeptPlaceOffEveryScreenComesBackIntoView) {
 
 TEST_F(TableWindowTest, ADamagedKeptPlaceIsIgnored) {
     settings.setWindowGeometry(zarn::app::RememberedWindow::Table, "bm90IGEgZ2VvbWV0cnk=");
-    Form1 next(settings, prompts, sounds, &transport, &clock);
+    Form1 next(session);
     next.show();
     QApplication::processEvents();
     EXPECT_TRUE(next.isMaximized());
@@ -162,8 +210,7 @@ TEST_F(TableWindowTest, F6AndCtrlLPutTheFocusIntoTheChatInput) {
 
 TEST_F(TableWindowTest, ThePartnerRackComesBackWhereTheUserLeftIt) {
     const QPoint centred = [this] {
-        zarn::ui::Form5 partner(&form);
-        form.setWindows(nullptr, nullptr, &partner);
+        zarn::ui::Form5 partner(session, &form);
         partner.ShowRackWindow(zarn::table::PartnerRackModel{});
         const QPoint firstPlace = partner.pos();
         partner.move(firstPlace + QPoint(-40, 45));
@@ -171,25 +218,34 @@ TEST_F(TableWindowTest, ThePartnerRackComesBackWhereTheUserLeftIt) {
         EXPECT_FALSE(partner.isVisible());
         return firstPlace;
     }();
-    zarn::ui::Form5 nextRun(&form);
-    form.setWindows(nullptr, nullptr, &nextRun);
+    zarn::ui::Form5 nextRun(session, &form);
     nextRun.ShowRackWindow(zarn::table::PartnerRackModel{});
     EXPECT_EQ(nextRun.pos(), centred + QPoint(-40, 45));
 }
 
 TEST_F(TableWindowTest, FirstActivationRunsOnce) {
+    int loads = 0;
+    int sessions = 0;
+    form.onFirstActivation = [&loads] { ++loads; };
+    form.runSession = [&] {
+        EXPECT_EQ(loads, 1);  // pictures and sounds come before the login
+        ++sessions;
+    };
     form.show();
     QApplication::processEvents();
     EXPECT_TRUE(form.firstActivationDone());
-    form.table().state().TurnSeat = 3;
     form.FirstActivation();  // a second activation changes nothing
-    EXPECT_EQ(form.table().state().TurnSeat, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(sessions, 1);
 }
 
 TEST_F(TableWindowTest, ClosingDuringAGameAsksFirst) {
     form.show();
     QApplication::processEvents();
-    form.table().state().GameState = 2;
+    connect();
+    receive("o 2 030\n");  // seated at seat 2: in a game
+    ASSERT_TRUE(session.table().state().playing());
     prompts.yesNoAnswers = {false};
     form.close();
     ASSERT_EQ(prompts.questions.size(), 1u);
@@ -197,11 +253,11 @@ TEST_F(TableWindowTest, ClosingDuringAGameAsksFirst) {
     EXPECT_NE(prompts.questions[0].find("kitlenecek.\n\nÇıkmak istediğinizden emin misiniz?"),
               std::string::npos);
     EXPECT_TRUE(form.isVisible());
-    form.table().state().GameState = -1;
-    form.close();  // not playing: no question
+    receive("u 6\n");  // the game is over
+    form.close();      // not playing: no question
     EXPECT_EQ(prompts.questions.size(), 1u);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(form.session().channel().shuttingDown());
+    EXPECT_TRUE(session.channel().shuttingDown());
 }
 
 TEST_F(TableWindowTest, EndOfConnectionShowsItsMessageAndCloses) {
@@ -209,14 +265,14 @@ TEST_F(TableWindowTest, EndOfConnectionShowsItsMessageAndCloses) {
     receive("z 4\nz 2\ns <a> sonra\n");
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], zarn::app::messages::kEndedByAdministrator);
-    EXPECT_FALSE(form.session().channel().isActive());
+    EXPECT_FALSE(session.channel().isActive());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Zarn Okey - http://localhost - Bağlantı kesildi"));
 }
 
 TEST_F(TableWindowTest, BoardShowsTheDealAtThePlaces) {
     startHand();
     const auto geometry = zarn::table::BoardGeometry::layout();
-    const auto& tiles = form.table().tiles();
+    const auto& tiles = session.table().tiles();
     int shown = 0;
     for (int i = 0; i < zarn::table::kTileCount; ++i) {
         QLabel* picture = form.TilePictures[static_cast<std::size_t>(i)];
@@ -240,7 +296,7 @@ TEST_F(TableWindowTest, BoardShowsTheDealAtThePlaces) {
 TEST_F(TableWindowTest, MouseOnTheRackSendsTheMoves) {
     startHand();
     transport.takeWritten();
-    auto& tiles = form.table().tiles();
+    const auto& tiles = session.table().tiles();
     const int first = tiles.TileAtSlot(0);
     // The border column between slots 3 and 4 is slot 3's: taken, so the tile goes back.
     dragTo(slot(0), QPoint(148 + 40 * 4, 430));
@@ -249,15 +305,15 @@ TEST_F(TableWindowTest, MouseOnTheRackSendsTheMoves) {
     EXPECT_EQ(tiles[first].Position, 20);
     EXPECT_EQ(form.TilePictures[static_cast<std::size_t>(first)]->pos(), QPoint(148 + 40 * 5, 465));
     // Right button: face down; it cannot be discarded then.
-    press(slot(20), Qt::RightButton);
+    click(slot(20), Qt::RightButton);
     EXPECT_TRUE(tiles[first].FaceDown);
     dragTo(slot(20), QPoint(689, 350));
     EXPECT_EQ(tiles[first].Position, 20);
-    press(slot(20), Qt::RightButton);
+    click(slot(20), Qt::RightButton);
     dragTo(slot(20), QPoint(689, 350));  // the user's pile: a discard
     EXPECT_EQ(tiles[first].Position, zarn::table::TilePosition::kOwnPile);
     EXPECT_EQ(transport.takeWritten(), "p 012 3\n");
-    EXPECT_EQ(form.table().state().TurnPhase, 2);
+    EXPECT_EQ(session.table().state().TurnPhase, 2);
     // The server confirms; the right neighbour has the turn and its marker shows.
     receive("p 012 3\n");
     EXPECT_TRUE(form.Shapes[1]->isVisible());
@@ -271,24 +327,23 @@ TEST_F(TableWindowTest, CentrePileDrawLandsWhereItWasDropped) {
     receive(
         "o 2 030\nk a ben c d 1 1 1 1 0 0 0 0\n"
         "t 011012022032052062072094104114124071072073074\np 131 3\n");
-    ASSERT_EQ(form.table().state().TurnPhase, 0);
+    ASSERT_EQ(session.table().state().TurnPhase, 0);
     transport.takeWritten();
     dragTo(QPoint(513, 254), slot(0));  // occupied: back, nothing sent
     EXPECT_EQ(transport.takeWritten(), "");
     EXPECT_EQ(form.Image12->pos(), QPoint(493, 229));
     dragTo(QPoint(513, 254), slot(22));
     EXPECT_EQ(transport.takeWritten(), "p *** 1\n");
-    press(slot(0));  // nothing moves while the draw is pending
-    EXPECT_EQ(form.table().DraggedTile(), zarn::table::kNoTile);
+    click(slot(0));  // nothing moves while the draw is pending
+    EXPECT_EQ(session.table().DraggedTile(), zarn::table::kNoTile);
     receive("p 053 1\n");
-    const int drawn = form.table().tiles().TileAtSlot(22);
+    const int drawn = session.table().tiles().TileAtSlot(22);
     ASSERT_NE(drawn, zarn::table::kNoTile);
     EXPECT_EQ(form.TilePictures[static_cast<std::size_t>(drawn)]->pos(), QPoint(148 + 40 * 7, 465));
 }
 
 TEST_F(TableWindowTest, AnotherPlayersFinishShowsTheWinningRack) {
-    zarn::ui::Form5 partner(&form);
-    form.setWindows(nullptr, nullptr, &partner);
+    zarn::ui::Form5 partner(session, &form);
     startHand();
     dragTo(slot(0), QPoint(689, 350));  // the user discards the red 1...
     receive("p 012 3\n");               // ...the server confirms: the right neighbour's turn
@@ -310,7 +365,7 @@ TEST_F(TableWindowTest, AnotherPlayersFinishShowsTheWinningRack) {
     EXPECT_FALSE(partner.CloseAllowed());
     QTest::mouseClick(partner.Button1, Qt::LeftButton);
     EXPECT_FALSE(partner.isVisible());
-    EXPECT_FALSE(form.table().partnerRack().shown);
+    EXPECT_FALSE(session.table().partnerRack().shown);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "assets/Assets.h"
-#include "chat/ChatEdit1.h"
+#include "ui/chat/ChatEdit1.h"
 
 using zarn::chat::TChatEdit;
 
