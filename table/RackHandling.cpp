@@ -14,7 +14,7 @@ bool TableLogic::CanPick(int position) const {
         return false;
     }
     if (position == TilePosition::kCentre || position == TilePosition::kLeftPile) {
-        return state_.TurnPhase == 0;
+        return state_.TurnPhase == TurnPhases::kDraw;
     }
     return true;
 }
@@ -22,12 +22,12 @@ bool TableLogic::CanPick(int position) const {
 bool TableLogic::CanDrop(int place) const {
     bool allowed = false;
     if (place == TilePosition::kOwnPile) {
-        allowed = state_.TurnPhase == 1;
+        allowed = state_.TurnPhase == TurnPhases::kDiscard;
     } else if (place == TilePosition::kRightPile || place == TilePosition::kOppositePile ||
                place == TilePosition::kLeftPile) {
         allowed = false;
     } else if (place == TilePosition::kCentre) {
-        allowed = state_.TurnPhase == 1;
+        allowed = state_.TurnPhase == TurnPhases::kDiscard;
     } else if (place == TilePosition::kIndicator) {
         allowed = draggedTile_ != kNoTile && TilePosition::isRackSlot(tiles_[draggedTile_].Position);
     } else if (TilePosition::isRackSlot(place)) {
@@ -44,7 +44,7 @@ TableLogic::DropTargets TableLogic::dropTargets() {
     DropTargets targets;
     const bool myTurn = state_.TurnSeat == 1 && !state_.DrawPending;
     if (draggingPile_) {
-        targets.rack = myTurn && state_.TurnPhase == 0;
+        targets.rack = myTurn && state_.TurnPhase == TurnPhases::kDraw;
         return targets;
     }
     if (draggedTile_ == kNoTile) {
@@ -52,14 +52,14 @@ TableLogic::DropTargets TableLogic::dropTargets() {
     }
     const TileRecord& r = tiles_[draggedTile_];
     if (r.Position == TilePosition::kLeftPile) {
-        targets.rack = myTurn && state_.TurnPhase == 0;
+        targets.rack = myTurn && state_.TurnPhase == TurnPhases::kDraw;
         return targets;
     }
     if (!TilePosition::isRackSlot(r.Position) || r.FaceDown || !myTurn) {
         return targets;
     }
-    targets.ownPile = state_.TurnPhase == 1;
-    targets.centre = state_.TurnPhase == 1 &&
+    targets.ownPile = state_.TurnPhase == TurnPhases::kDiscard;
+    targets.centre = state_.TurnPhase == TurnPhases::kDiscard &&
                      EvaluateFinish(tiles_, draggedTile_, state_.DoublesChosen).kind != FinishKind::None;
     const int indicator = tiles_.IndicatorIndex;
     targets.indicator = state_.MayShowIndicator && indicator != kNoTile &&
@@ -159,7 +159,7 @@ void TableLogic::Image1MouseUp(Point at) {
 
     if (from >= TilePosition::kCentre || target >= TilePosition::kCentre) {
         switch (state_.TurnPhase) {
-            case 0:
+            case TurnPhases::kDraw:
                 // Taking the left-hand neighbour's discard into a free slot.
                 if (from == TilePosition::kLeftPile && TilePosition::isRackSlot(target)) {
                     state_.MayShowIndicator = false;
@@ -167,18 +167,18 @@ void TableLogic::Image1MouseUp(Point at) {
                     if (const auto line = net::takeCommand(wireTile)) {
                         host_.sendCommand(*line);
                     }
-                    state_.TurnPhase = 1;
+                    state_.TurnPhase = TurnPhases::kDiscard;
                     tiles_[tile].InHand = true;
                 }
                 break;
-            case 1:
+            case TurnPhases::kDiscard:
                 if (target == TilePosition::kOwnPile) {
                     const int top = tiles_.TopOfPile(TilePosition::kOwnPile);
                     tiles_[tile].StackOrder = top == kNoTile ? 0 : tiles_[top].StackOrder + 1;
                     if (const auto line = net::discardCommand(wireTile)) {
                         host_.sendCommand(*line);
                     }
-                    state_.TurnPhase = 2;
+                    state_.TurnPhase = TurnPhases::kOthersTurn;
                     tiles_[tile].InHand = false;
                 } else if (target == TilePosition::kCentre) {
                     if (EvaluateFinish(tiles_, tile, state_.DoublesChosen).kind != FinishKind::None) {
@@ -243,8 +243,8 @@ bool TableLogic::ArrangeRack(rules::ArrangeKind kind) {
     for (int pass = 0; pass < 2; ++pass) {
         for (int slot = 0; slot < TilePosition::kSlotCount; ++slot) {
             const auto& face = layout.rack[static_cast<std::size_t>(slot)];
-            const bool slotTaken = std::any_of(moves.begin(), moves.end(),
-                                               [slot](const auto& m) { return m.second == slot; });
+            const bool slotTaken =
+                std::any_of(moves.begin(), moves.end(), [slot](const auto& m) { return m.second == slot; });
             if (!face || slotTaken) {
                 continue;
             }
@@ -265,7 +265,8 @@ bool TableLogic::ArrangeRack(rules::ArrangeKind kind) {
             PlaceTile(record, slot);
         }
     }
-    const bool mayFinish = state_.TurnSeat == 1 && state_.TurnPhase == 1 && !state_.DrawPending &&
+    const bool mayFinish = state_.TurnSeat == 1 && state_.TurnPhase == TurnPhases::kDiscard &&
+                           !state_.DrawPending &&
                            (kind == rules::ArrangeKind::Pairs || !state_.DoublesChosen);
     if (layout.finishing && mayFinish) {
         notice("* Eliniz bitiyor: üst sıranın sağ ucundaki taşı ortaya bırakın. *");
@@ -282,7 +283,7 @@ void TableLogic::Image12MouseDown(MouseButton button) {
         prompts_.showMessage("Oyun daha başlamadı!");
         return;
     }
-    if (state_.TurnPhase != 0) {
+    if (state_.TurnPhase != TurnPhases::kDraw) {
         return;
     }
     draggingPile_ = true;
@@ -295,7 +296,7 @@ void TableLogic::Image12MouseUp(Point at) {
     }
     draggingPile_ = false;
     dragAt_.reset();
-    if (state_.TurnPhase != 0) {
+    if (state_.TurnPhase != TurnPhases::kDraw) {
         changed();  // the turn moved on while the pile was dragged: it just goes back
         return;
     }

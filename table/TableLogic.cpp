@@ -40,7 +40,7 @@ TableLogic::TableLogic(TableHost& host, app::PromptPort& prompts, chat::Transcri
       clock_(clock),
       terms_(terms),
       geometry_(BoardGeometry::layout()) {
-    state_.TurnPhase = 0;
+    state_.TurnPhase = TurnPhases::kDraw;
 }
 
 void TableLogic::notice(std::string_view utf8, int style) {
@@ -82,7 +82,7 @@ void TableLogic::ShowTurn(int r) {
         host_.playSound(app::GameSound::YourTurn);
     } else if (r >= 2 && r <= 4) {
         board_.turnMarker = r;
-        state_.TurnPhase = 2;
+        state_.TurnPhase = TurnPhases::kOthersTurn;
         host_.playSound(app::GameSound::OtherTurn);
     } else {
         return;
@@ -181,7 +181,7 @@ void TableLogic::onGameStart(const net::GameStart& m) {
     }
     ShowTurn(state_.TurnSeat);
     setCentreCount(48);
-    state_.TurnPhase = state_.GameState == 1 ? 1 : 2;
+    state_.TurnPhase = state_.GameState == 1 ? TurnPhases::kDiscard : TurnPhases::kOthersTurn;
     board_.startVisible = false;
     host_.focusChatInput();
     changed();
@@ -349,7 +349,7 @@ void TableLogic::EndGame(std::string_view noticeText) {
     transcript_.AddNotice(noticeText, chat::kNormalText);
     transcript_.AddSeparator();
     state_.GameState = -1;
-    state_.TurnPhase = -1;
+    state_.TurnPhase = TurnPhases::kNoGame;
     state_.TurnSeat = 0;
     for (auto& label : board_.names) {
         label.clear();

@@ -7,10 +7,18 @@
 
 namespace zarn::table {
 
+/// The values of TableState::TurnPhase: what the user may do now.
+namespace TurnPhases {
+inline constexpr int kNoGame = -1;     // no hand is running
+inline constexpr int kDraw = 0;        // the user's turn: draw from the centre or take the left discard
+inline constexpr int kDiscard = 1;     // the user holds fifteen tiles: discard or finish
+inline constexpr int kOthersTurn = 2;  // another player's turn
+}  // namespace TurnPhases
+
 struct TableState {
-    int GameState = -1;  // the user's absolute seat 1..4 while taking part in a game, else -1
-    int TurnSeat = 0;    // the relative seat whose turn it is, 1..4; 0 when no game runs
-    int TurnPhase = 0;   // 0 draw or take, 1 discard or finish, 2 another player's turn, -1 no game
+    int GameState = -1;                 // the user's absolute seat 1..4 while taking part in a game, else -1
+    int TurnSeat = 0;                   // the relative seat whose turn it is, 1..4; 0 when no game runs
+    int TurnPhase = TurnPhases::kDraw;  // one of TurnPhases
     std::array<std::string, 4> SeatNames;    // by absolute seat 1..4 (index 0..3)
     std::array<std::string, 4> SeatRatings;  // decimal texts, by absolute seat
     std::array<int, 4> Scores{};             // by absolute seat

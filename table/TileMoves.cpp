@@ -27,16 +27,16 @@ constexpr int kFullCentre = 48;  // the centre pile of a hand that is played aga
 void TableLogic::onTileMove(const net::TileMove& m) {
     using net::MoveKind;
     if (state_.TurnSeat == 1) {
-        if (state_.TurnPhase == 0 && m.kind != MoveKind::ShowIndicator) {
+        if (state_.TurnPhase == TurnPhases::kDraw && m.kind != MoveKind::ShowIndicator) {
             if (!userDrew(m.tile)) {
                 changed();  // the centre ran out: the hand is played again
                 return;
             }
-        } else if (state_.TurnPhase == 1 && m.kind == MoveKind::Discard) {
+        } else if (state_.TurnPhase == TurnPhases::kDiscard && m.kind == MoveKind::Discard) {
             discardedForUser(m.tile);  // the user's time ran out: the server threw for the user
-        } else if (state_.TurnPhase == 1 && m.kind == MoveKind::Finish) {
+        } else if (state_.TurnPhase == TurnPhases::kDiscard && m.kind == MoveKind::Finish) {
             userFinished(m);
-        } else if (state_.TurnPhase == 2) {
+        } else if (state_.TurnPhase == TurnPhases::kOthersTurn) {
             state_.TurnSeat = 2;  // the server confirms the user's throw
             ShowTurn(2);
         }
@@ -73,7 +73,7 @@ bool TableLogic::userDrew(const std::optional<net::WireTile>& tile) {
     if (state_.CentreCount == 0) {
         notice("Masada taş kalmadı. Bu el yeniden oynanacak!");
         centreRanOut();
-        state_.TurnPhase = 1;
+        state_.TurnPhase = TurnPhases::kDiscard;
         setCentreCount(kFullCentre);
         return false;
     }
@@ -97,7 +97,7 @@ bool TableLogic::userDrew(const std::optional<net::WireTile>& tile) {
         }
         tiles_[index].InHand = true;
     }
-    state_.TurnPhase = 1;
+    state_.TurnPhase = TurnPhases::kDiscard;
     return true;
 }
 
@@ -168,7 +168,7 @@ void TableLogic::otherThrew(int seat, const std::optional<net::WireTile>& tile) 
     }
     state_.TurnSeat = seat == 4 ? 1 : seat + 1;
     if (state_.TurnSeat == 1) {
-        state_.TurnPhase = 0;
+        state_.TurnPhase = TurnPhases::kDraw;
     }
     ShowTurn(state_.TurnSeat);
 }
