@@ -1,6 +1,6 @@
 #include "lobby/Friends.h"
 
-#include "chat/WebLinks.h"
+#include "net/WebLinks.h"
 #include "net/Cp1254.h"
 #include "net/Protocol.h"
 
@@ -28,7 +28,7 @@ FriendLineParts friendLineParts(std::string_view line) {
 }
 
 std::string profileAddress(std::string_view webBaseAddress, std::string_view name) {
-    return std::string(webBaseAddress) + "/bilgi.php?b=" + chat::percentEncodeQueryValue(name);
+    return std::string(webBaseAddress) + "/bilgi.php?b=" + net::percentEncodeQueryValue(name);
 }
 
 Friends::Friends(net::Channel& channel, app::ClientSettings& settings, app::PromptPort& prompts,

@@ -2,7 +2,7 @@
 
 #include "app/Messages.h"
 #include "lobby/PasswordDigest.h"
-#include "lobby/TextRules.h"
+#include "net/TextRules.h"
 #include "net/Protocol.h"
 
 namespace zarn::lobby {
@@ -34,15 +34,15 @@ LoginFlow::LoginFlow(net::Channel& channel, app::ClientSettings& settings, Secre
       startToken_(token) {}
 
 LoginFlow::Boxes LoginFlow::Login(const Boxes& boxes) {
-    Boxes cleaned{NormalizeInput(boxes.name), NormalizeInput(boxes.password)};
+    Boxes cleaned{net::NormalizeInput(boxes.name), net::NormalizeInput(boxes.password)};
     if (stage_ != Stage::Idle) {
         return cleaned;
     }
-    if (!IsAllowedText(cleaned.name)) {
+    if (!net::IsAllowedText(cleaned.name)) {
         prompts_.showMessage(kBadName);
         return cleaned;
     }
-    if (!IsAllowedText(cleaned.password)) {
+    if (!net::IsAllowedText(cleaned.password)) {
         prompts_.showMessage(kBadPassword);
         return cleaned;
     }
@@ -61,7 +61,7 @@ LoginFlow::Boxes LoginFlow::Login(const Boxes& boxes) {
             if (attempt != attempt_ || stage_ != Stage::Connecting) {
                 return;
             }
-            digest_ = stored && IsAllowedText(*stored) ? *stored : std::string();
+            digest_ = stored && net::IsAllowedText(*stored) ? *stored : std::string();
             digestReady_ = true;
             sendWhenReady();
         });

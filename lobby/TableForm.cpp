@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "lobby/TextRules.h"
+#include "net/TextRules.h"
 
 namespace zarn::lobby {
 
@@ -78,16 +78,16 @@ TableFormCheck checkTableForm(TableForm& form) {
         }
         minimumPoints = *number;
     }
-    form.name = NormalizeInput(form.name);
-    form.password = NormalizeInput(form.password);
-    form.passwordRepeat = NormalizeInput(form.passwordRepeat);
-    if (!IsAllowedText(form.name)) {
+    form.name = net::NormalizeInput(form.name);
+    form.password = net::NormalizeInput(form.password);
+    form.passwordRepeat = net::NormalizeInput(form.passwordRepeat);
+    if (!net::IsAllowedText(form.name)) {
         return refuse(kBadName);
     }
-    if (!IsAllowedText(form.password)) {
+    if (!net::IsAllowedText(form.password)) {
         return refuse(kBadPassword);
     }
-    if (!IsAllowedText(form.passwordRepeat)) {
+    if (!net::IsAllowedText(form.passwordRepeat)) {
         return refuse(kBadRepeat);
     }
     if (form.name.size() < 3) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lobby/TextRules.h"
+#include "net/TextRules.h"
 #include "net/Protocol.h"
 
 namespace zarn::lobby {
@@ -10,8 +10,8 @@ namespace zarn::lobby {
 bool tableLineBefore(std::string_view a, std::string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char la = lowerCase1254(static_cast<unsigned char>(a[i]));
-        const unsigned char lb = lowerCase1254(static_cast<unsigned char>(b[i]));
+        const unsigned char la = net::lowerCase1254(static_cast<unsigned char>(a[i]));
+        const unsigned char lb = net::lowerCase1254(static_cast<unsigned char>(b[i]));
         if (la != lb) {
             return la < lb;
         }
@@ -29,7 +29,7 @@ void TableList::assign(std::string_view reply) {
 }
 
 std::string TableList::filter(std::string_view text) {
-    std::string normalized = NormalizeInput(text);
+    std::string normalized = net::NormalizeInput(text);
     if (!normalized.empty()) {
         std::erase_if(lines_,
                       [&](const std::string& line) { return line.find(normalized) == std::string::npos; });

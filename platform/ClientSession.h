@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/Session.h"
-#include "net/QtTransport.h"
+#include "platform/QtTransport.h"
 
 namespace zarn::platform {
 
@@ -41,8 +41,8 @@ private:
     // SessionObserver: a malformed line is noted for whoever debugs the server.
     void lineRejected(std::string_view line, std::string_view reason) override;
 
-    net::QtTransport ownTransport_;
-    net::SteadyClock ownClock_;
+    platform::QtTransport ownTransport_;
+    platform::SteadyClock ownClock_;
     QTimer connectWatch_;
     QTimer quietWatch_;  // ends a reply or line that came without its line feed
     std::unique_ptr<app::Session> session_;

@@ -6,7 +6,7 @@
 
 #include "chat/ChatLineLayout.h"
 #include "chat/Smileys.h"
-#include "chat/WebLinks.h"
+#include "net/WebLinks.h"
 #include "platform/Text1254.h"
 #include "ui/chat/TranscriptDocument.h"
 
@@ -142,7 +142,7 @@ void ChatPanel::buildControls() {
 
 void ChatPanel::rve1Jump(const QUrl& url) {
     if (const auto text = document_->linkText(url)) {
-        session_.browser().openUrl(chat::chatLinkAddress(session_.settings().webBaseAddress(), *text));
+        session_.browser().openUrl(net::chatLinkAddress(session_.settings().webBaseAddress(), *text));
     }
 }
 

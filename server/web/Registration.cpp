@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "lobby/PasswordDigest.h"
-#include "lobby/TextRules.h"
+#include "net/TextRules.h"
 #include "net/Cp1254.h"
 #include "net/Protocol.h"
 #include "server/Commands.h"
@@ -14,12 +14,12 @@ RegistrationCheck checkRegistration(const QString& name, const QString& password
     RegistrationCheck check;
     // As the client does: the typed text in the wire's code page ("?" for what it cannot hold),
     // lower-cased the Turkish way and made plain, then only the allowed characters.
-    const std::string cleanName = lobby::NormalizeInput(text::wire(name.trimmed().toStdString()));
-    const std::string cleanPassword = lobby::NormalizeInput(text::wire(password.toStdString()));
-    const std::string cleanAgain = lobby::NormalizeInput(text::wire(again.toStdString()));
+    const std::string cleanName = net::NormalizeInput(text::wire(name.trimmed().toStdString()));
+    const std::string cleanPassword = net::NormalizeInput(text::wire(password.toStdString()));
+    const std::string cleanAgain = net::NormalizeInput(text::wire(again.toStdString()));
     if (cleanName.empty()) {
         check.refusal = QStringLiteral("Kullanıcı adı boş olamaz.");
-    } else if (!lobby::IsAllowedText(cleanName)) {
+    } else if (!net::IsAllowedText(cleanName)) {
         check.refusal = QStringLiteral("Kullanıcı adı geçersiz karakterler içeriyor!");
     } else if (cleanName.size() < 3 || cleanName.size() > net::kMaxNameLength) {
         check.refusal = QStringLiteral("Kullanıcı adı 3 ile 23 karakter arasında olmalı.");
@@ -28,7 +28,7 @@ RegistrationCheck checkRegistration(const QString& name, const QString& password
             QStringLiteral("Bu kullanıcı adı alınamaz: \"bot+\" ile başlayan adlar sunucunun botlarınındır.");
     } else if (cleanPassword != cleanAgain) {
         check.refusal = QStringLiteral("Parolalar birbirini tutmuyor.");
-    } else if (!lobby::IsAllowedText(cleanPassword)) {
+    } else if (!net::IsAllowedText(cleanPassword)) {
         check.refusal = QStringLiteral("Parola geçersiz karakterler içeriyor!");
     } else if (cleanPassword.size() < static_cast<std::size_t>(kMinPasswordLength)) {
         check.refusal = QStringLiteral("Parola çok kısa: en az %1 karakter olmalı.").arg(kMinPasswordLength);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "chat/WebLinks.h"
+#include "net/WebLinks.h"
 #include "net/Cp1254.h"
 
 namespace zarn::server::web {
@@ -42,7 +42,7 @@ QString escapeWire(const std::string& wireText) {
 }
 
 QString profileAddress(const std::string& wireName) {
-    return QStringLiteral("/bilgi.php?b=") + QString::fromStdString(chat::percentEncodeQueryValue(wireName));
+    return QStringLiteral("/bilgi.php?b=") + QString::fromStdString(net::percentEncodeQueryValue(wireName));
 }
 
 QByteArray page(const QString& title, const QString& body) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/UserList.h"
-#include "chat/WebLinks.h"
+#include "net/WebLinks.h"
 #include "net/Cp1254.h"
 
 namespace zarn::chat {
@@ -66,7 +66,7 @@ TEST(WebLinks, LinkTextIsPercentEncodedAsAQueryValue) {
         {"A-z_0.9~", "http://okey.example/k.php?k=A-z_0.9~"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(chatLinkAddress("http://okey.example", c.text), c.address);
+        EXPECT_EQ(net::chatLinkAddress("http://okey.example", c.text), c.address);
     }
 }
 

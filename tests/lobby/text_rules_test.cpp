@@ -4,13 +4,13 @@
 
 #include "lobby/LoginRegions.h"
 #include "lobby/PasswordDigest.h"
-#include "lobby/TextRules.h"
+#include "net/TextRules.h"
 
 namespace {
 
-using zarn::lobby::IsAllowedText;
+using zarn::net::IsAllowedText;
 using zarn::lobby::LoginAction;
-using zarn::lobby::NormalizeInput;
+using zarn::net::NormalizeInput;
 
 TEST(NormalizeInput, LowerCasesTheTurkishWayThenDropsTheAccents) {
     struct Case {
@@ -36,7 +36,7 @@ TEST(NormalizeInput, LowerCasesTheTurkishWayThenDropsTheAccents) {
 
 TEST(IsAllowedText, OnlyTheThirtyNineCharacters) {
     EXPECT_TRUE(IsAllowedText(""));
-    EXPECT_TRUE(IsAllowedText(zarn::lobby::kAllowedCharacters));
+    EXPECT_TRUE(IsAllowedText(zarn::net::kAllowedCharacters));
     EXPECT_TRUE(IsAllowedText("ali-veli_42+"));
     for (const char* refused : {"a b", "a.b", "Ali", "\xFD", "ali\n", "a*", "\347ay"}) {
         EXPECT_FALSE(IsAllowedText(refused)) << refused;

@@ -9,7 +9,7 @@
 
 #include "net/Channel.h"
 #include "net/Dispatcher.h"
-#include "net/QtTransport.h"
+#include "platform/QtTransport.h"
 #include "server/BotBrain.h"
 #include "server/NetworkServer.h"
 #include "server/SqliteAccountStore.h"
@@ -89,8 +89,8 @@ TEST(EndToEnd, TheClientCoreLogsInJoinsSitsAndPlaysOverLoopback) {
 
     PlayingHandler handler;
     Observer observer;
-    net::QtTransport transport;
-    net::SteadyClock clock;
+    platform::QtTransport transport;
+    platform::SteadyClock clock;
     net::Dispatcher dispatcher(handler);
     net::Channel channel(transport, dispatcher, clock, observer);
     handler.channel = &channel;

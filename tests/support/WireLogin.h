@@ -10,12 +10,12 @@
 #include <string>
 
 #include "lobby/PasswordDigest.h"
-#include "lobby/TextRules.h"
+#include "net/TextRules.h"
 #include "net/Channel.h"
 #include "net/Cp1254.h"
 #include "net/Dispatcher.h"
 #include "net/Protocol.h"
-#include "net/QtTransport.h"
+#include "platform/QtTransport.h"
 
 namespace zarn::testsupport {
 
@@ -34,8 +34,8 @@ inline std::optional<std::string> wireLogin(const std::string& host, quint16 por
         void channelLost() override { failed = true; }
         void channelError() override { failed = true; }
     } observer;
-    net::QtTransport transport;
-    net::SteadyClock clock;
+    platform::QtTransport transport;
+    platform::SteadyClock clock;
     net::Dispatcher dispatcher(handler);
     net::Channel channel(transport, dispatcher, clock, observer);
     channel.open(host, port);
@@ -43,8 +43,8 @@ inline std::optional<std::string> wireLogin(const std::string& host, quint16 por
         !observer.connected) {
         return std::nullopt;
     }
-    const std::string name = lobby::NormalizeInput(text::wire(utf8Name));
-    const std::string digest = lobby::PasswordDigest(lobby::NormalizeInput(text::wire(utf8Password)));
+    const std::string name = net::NormalizeInput(text::wire(utf8Name));
+    const std::string digest = lobby::PasswordDigest(net::NormalizeInput(text::wire(utf8Password)));
     const net::Command login = net::loginCommand(name, digest);
     std::optional<std::string> reply;
     if (!login ||

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zarn::chat {
+namespace zarn::net {
 
 /// `wireText` (Windows-1254) as a URL query value: converted to UTF-8, every byte other than
 /// the unreserved A-Z a-z 0-9 - . _ ~ written as %XX (so "&", "=", "#", "+" and blanks travel).
@@ -13,4 +13,4 @@ std::string percentEncodeQueryValue(std::string_view wireText);
 /// The address a click on a chat link opens: WebBaseAddress + "/k.php?k=" + the encoded text.
 std::string chatLinkAddress(std::string_view webBaseAddress, std::string_view wireText);
 
-}  // namespace zarn::chat
+}  // namespace zarn::net

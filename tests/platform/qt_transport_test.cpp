@@ -1,5 +1,5 @@
 // The real socket transport against a tiny loopback server inside the test.
-#include "net/QtTransport.h"
+#include "platform/QtTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ protected:
     }
 
     QTcpServer server;
-    zarn::net::QtTransport transport;
-    zarn::net::SteadyClock clock;
+    zarn::platform::QtTransport transport;
+    zarn::platform::SteadyClock clock;
     Observer observer;
     zarn::testing::RecordingHandler handler;
     zarn::net::Dispatcher dispatcher;

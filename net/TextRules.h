@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace zarn::lobby {
+namespace zarn::net {
 
 /// The 39 characters a name or password may hold.
 inline constexpr std::string_view kAllowedCharacters = "abcdefghijklmnopqrstuvwxyz-+_0123456789";
@@ -20,4 +20,4 @@ bool IsAllowedText(std::string_view text);
 /// One Windows-1254 character lower-cased the Turkish way (I becomes i, İ becomes i), nothing else.
 unsigned char lowerCase1254(unsigned char c);
 
-}  // namespace zarn::lobby
+}  // namespace zarn::net

@@ -1,8 +1,8 @@
-#include "chat/WebLinks.h"
+#include "net/WebLinks.h"
 
 #include "net/Cp1254.h"
 
-namespace zarn::chat {
+namespace zarn::net {
 
 std::string percentEncodeQueryValue(std::string_view wireText) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -27,4 +27,4 @@ std::string chatLinkAddress(std::string_view webBaseAddress, std::string_view wi
     return std::string(webBaseAddress) + "/k.php?k=" + percentEncodeQueryValue(wireText);
 }
 
-}  // namespace zarn::chat
+}  // namespace zarn::net

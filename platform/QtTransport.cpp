@@ -1,8 +1,8 @@
-#include "net/QtTransport.h"
+#include "platform/QtTransport.h"
 
 #include <QByteArray>
 
-namespace zarn::net {
+namespace zarn::platform {
 
 QtTransport::QtTransport(QObject* parent) : QObject(parent) {}
 
@@ -91,4 +91,4 @@ void QtTransport::onDisconnected() {
     }
 }
 
-}  // namespace zarn::net
+}  // namespace zarn::platform

@@ -7,9 +7,9 @@
 
 #include "net/Transport.h"
 
-namespace zarn::net {
+namespace zarn::platform {
 
-class QtTransport final : public QObject, public Transport {
+class QtTransport final : public QObject, public net::Transport {
     Q_OBJECT
 public:
     explicit QtTransport(QObject* parent = nullptr);
@@ -29,7 +29,7 @@ private:
     QTcpSocket* socket_ = nullptr;  // a fresh socket per connection, so a closed one stays silent
 };
 
-class SteadyClock final : public Clock {
+class SteadyClock final : public net::Clock {
 public:
     SteadyClock() { timer_.start(); }
     std::uint32_t nowMs() const override { return static_cast<std::uint32_t>(timer_.elapsed()); }
@@ -38,4 +38,4 @@ private:
     QElapsedTimer timer_;
 };
 
-}  // namespace zarn::net
+}  // namespace zarn::platform

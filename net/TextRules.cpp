@@ -1,6 +1,6 @@
-#include "lobby/TextRules.h"
+#include "net/TextRules.h"
 
-namespace zarn::lobby {
+namespace zarn::net {
 
 // Windows-1254 lower-casing as the Turkish locale does it.
 unsigned char lowerCase1254(unsigned char c) {
@@ -61,4 +61,4 @@ bool IsAllowedText(std::string_view text) {
     return text.find_first_not_of(kAllowedCharacters) == std::string_view::npos;
 }
 
-}  // namespace zarn::lobby
+}  // namespace zarn::net
