@@ -278,13 +278,6 @@ ServerMessage parseUserUpdated(std::string_view line) {
 // Tiles and racks.
 // ---------------------------------------------------------------------------------------------
 
-std::optional<WireTile> parseTileCode(std::string_view code) {
-    if (code.size() != 3 || !isDigit(code[0]) || !isDigit(code[1]) || !isDigit(code[2])) {
-        return std::nullopt;
-    }
-    return WireTile{(code[0] - '0') * 10 + (code[1] - '0'), code[2] - '0'};
-}
-
 std::string formatTileCode(WireTile tile) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%02d%d", tile.value, tile.colour);

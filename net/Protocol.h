@@ -27,8 +27,15 @@ struct WireTile {
     bool operator==(const WireTile&) const = default;
 };
 
-/// Reads a three-character TileCode; nullopt unless all three are decimal digits.
-std::optional<WireTile> parseTileCode(std::string_view code);
+/// Reads a three-character TileCode; nullopt unless all three are decimal digits. Inline: every
+/// move, deal and rack the client reads goes through it.
+inline std::optional<WireTile> parseTileCode(std::string_view code) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (code.size() != 3 || !digit(code[0]) || !digit(code[1]) || !digit(code[2])) {
+        return std::nullopt;
+    }
+    return WireTile{(code[0] - '0') * 10 + (code[1] - '0'), code[2] - '0'};
+}
 /// "%02d%d" of value and colour.
 std::string formatTileCode(WireTile tile);
 

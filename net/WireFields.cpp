@@ -1,26 +1,8 @@
 #include "net/WireFields.h"
 
 #include <cstdio>
-#include <limits>
 
 namespace zarn::net::fields {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isScanSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isListSeparator(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-bool isForbiddenInWord(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= 0x20 || byte == 0x7F;
-}
 
 bool hasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
@@ -61,31 +43,6 @@ std::optional<WireTile> readRealTile(std::string_view code) {
         return std::nullopt;
     }
     return tile;
-}
-
-std::optional<int> readInteger(std::string_view text, std::size_t& pos) {
-    std::size_t at = pos;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    const std::size_t firstDigit = at;
-    long long value = 0;
-    const long long limit = negative ? -static_cast<long long>(std::numeric_limits<int>::min())
-                                     : static_cast<long long>(std::numeric_limits<int>::max());
-    while (at < text.size() && isDigit(text[at])) {
-        value = value * 10 + (text[at] - '0');
-        if (value > limit) {
-            return std::nullopt;
-        }
-        ++at;
-    }
-    if (at == firstDigit) {
-        return std::nullopt;
-    }
-    pos = at;
-    return static_cast<int>(negative ? -value : value);
 }
 
 std::optional<int> wholeInteger(std::string_view text) {
@@ -137,18 +94,6 @@ std::optional<std::array<std::uint8_t, 4>> readHexBytes(std::string_view text) {
         bytes[k] = static_cast<std::uint8_t>(*high * 16 + *low);
     }
     return bytes;
-}
-
-std::string_view textFrom(std::string_view text, std::size_t index) {
-    return index < text.size() ? text.substr(index) : std::string_view{};
-}
-
-std::pair<std::string_view, std::string_view> splitAtFirstBlank(std::string_view text) {
-    const std::size_t blank = text.find(' ');
-    if (blank == std::string_view::npos) {
-        return {std::string_view{}, text};
-    }
-    return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
 std::vector<std::string_view> splitBlanks(std::string_view text) {

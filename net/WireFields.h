@@ -15,13 +15,22 @@
 
 namespace zarn::net::fields {
 
-bool isDigit(char c);
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 /// The white space that the C library's scanf skips and at which its "%s" stops.
-bool isScanSpace(char c);
+inline bool isScanSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 /// A byte that separates the fields of a list reply: a blank or a control character below it.
-bool isListSeparator(char c);
+inline bool isListSeparator(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 /// A byte that may not stand in a one-word argument: a blank, a control character or DEL.
-bool isForbiddenInWord(char c);
+inline bool isForbiddenInWord(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F;
+}
 bool hasLineBreak(std::string_view text);
 bool isOneWord(std::string_view text);
 /// A non-empty one-word field.
@@ -35,8 +44,31 @@ bool isRealRack(const Rack& rack);
 std::optional<WireTile> readRealTile(std::string_view code);
 
 /// An optional sign and at least one digit at `pos`; nullopt on no digits or when the number does
-/// not fit an int. `pos` moves past what was read.
-std::optional<int> readInteger(std::string_view text, std::size_t& pos);
+/// not fit an int. `pos` moves past what was read. Inline, as the other small readers: the client's
+/// parsers call them for every field of every line.
+inline std::optional<int> readInteger(std::string_view text, std::size_t& pos) {
+    std::size_t at = pos;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    const std::size_t firstDigit = at;
+    long long value = 0;
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    while (at < text.size() && isDigit(text[at])) {
+        value = value * 10 + (text[at] - '0');
+        if (value > limit) {
+            return std::nullopt;
+        }
+        ++at;
+    }
+    if (at == firstDigit) {
+        return std::nullopt;
+    }
+    pos = at;
+    return static_cast<int>(negative ? -value : value);
+}
 /// A whole text that is a decimal integer with an optional sign, and nothing else (what the client
 /// accepts from the server).
 std::optional<int> wholeInteger(std::string_view text);
@@ -50,10 +82,18 @@ std::string hexBytes(const std::array<std::uint8_t, 4>& bytes);
 std::optional<std::array<std::uint8_t, 4>> readHexBytes(std::string_view text);
 
 /// The text from the zero-based index on; empty when the text is shorter.
-std::string_view textFrom(std::string_view text, std::size_t index);
+inline std::string_view textFrom(std::string_view text, std::size_t index) {
+    return index < text.size() ? text.substr(index) : std::string_view{};
+}
 /// Cuts a text at its first blank. Without a blank, the part before is empty and the part after is
 /// the whole text: the way the fields of these lines have always been cut.
-std::pair<std::string_view, std::string_view> splitAtFirstBlank(std::string_view text);
+inline std::pair<std::string_view, std::string_view> splitAtFirstBlank(std::string_view text) {
+    const std::size_t blank = text.find(' ');
+    if (blank == std::string_view::npos) {
+        return {std::string_view{}, text};
+    }
+    return {text.substr(0, blank), text.substr(blank + 1)};
+}
 /// Splits at single blanks; empty fields are kept (an empty password leaves two blanks).
 std::vector<std::string_view> splitBlanks(std::string_view text);
 
