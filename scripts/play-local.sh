@@ -97,6 +97,6 @@ echo "Game server on 127.0.0.1:$port (bots fill empty seats after 2 seconds). Lo
 echo "Web site on http://127.0.0.1:$web_port (registration, profiles, version notes)."
 echo "Its accounts and ratings are kept in $database."
 # In the background and waited for, so that stopping this script stops the client and the server.
-build/release/ui/zarn-okey --settings "$profile" "$@" &
+build/release/program/zarn-okey --settings "$profile" "$@" &
 client_pid=$!
 wait "$client_pid"

@@ -46,7 +46,7 @@ done
 [ -n "$port" ] || { cat "$work/server.log" >&2; fail "the server did not report its port"; }
 
 printf '[server]\nhost=127.0.0.1\nport=%s\n[web]\nbase=http://127.0.0.1\n' "$port" >"$work/profile.ini"
-QT_QPA_PLATFORM=xcb "$build/ui/zarn-okey" --settings "$work/profile.ini" >"$work/client.log" 2>&1 &
+QT_QPA_PLATFORM=xcb "$build/program/zarn-okey" --settings "$work/profile.ini" >"$work/client.log" 2>&1 &
 pids+=($!)
 
 # Every visible top-level window's title, one per line.
