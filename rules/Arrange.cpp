@@ -414,23 +414,10 @@ Arrangement arrangeGroups(const TileCounts& hand, net::WireTile indicator) {
 
 Arrangement arrangePairs(const TileCounts& hand, net::WireTile indicator) {
     const net::WireTile okey = okeyFor(indicator);
-    const int okeyFace = *faceOf(okey);
-    int jokers = hand.count(okeyFace);
-    std::vector<Group> pairs;
-    std::vector<net::WireTile> singles;
-    for (int face = 0; face < kFaceCount; ++face) {
-        if (face == okeyFace) {
-            continue;
-        }
-        const net::WireTile tile = tileOfFace(face);
-        const int n = hand.count(face);
-        for (int k = 0; k + 1 < n; k += 2) {
-            pairs.push_back({tile, tile});
-        }
-        if (n % 2 == 1) {
-            singles.push_back(tile);
-        }
-    }
+    PairSplit split = splitIntoPairs(hand, okey);
+    int jokers = split.okeys;
+    std::vector<Group>& pairs = split.pairs;
+    std::vector<net::WireTile>& singles = split.singles;
     const auto byColour = [](const Group& a, const Group& b) {
         return std::pair(a[0].colour, a[0].value) < std::pair(b[0].colour, b[0].value);
     };

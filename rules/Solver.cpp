@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace zarn::rules {
@@ -425,15 +426,10 @@ std::optional<std::vector<Group>> solveGroups(const TileCounts& tiles, net::Wire
     return solveGroupsWith(tiles, indicator, sharedMemo());
 }
 
-std::optional<std::vector<Group>> solvePairs(const TileCounts& tiles, net::WireTile indicator) {
-    if (tiles.total() != 14 || !isNumbered(indicator)) {
-        return std::nullopt;
-    }
-    const net::WireTile okey = okeyFor(indicator);
+PairSplit splitIntoPairs(const TileCounts& tiles, net::WireTile okey) {
+    PairSplit split;
     const int okeyFace = *faceOf(okey);
-    int jokers = tiles.count(okeyFace);
-    std::vector<Group> pairs;
-    std::vector<net::WireTile> singles;
+    split.okeys = tiles.count(okeyFace);
     for (int face = 0; face < kFaceCount; ++face) {
         if (face == okeyFace) {
             continue;
@@ -441,13 +437,24 @@ std::optional<std::vector<Group>> solvePairs(const TileCounts& tiles, net::WireT
         const net::WireTile tile = tileOfFace(face);
         const int n = tiles.count(face);
         for (int k = 0; k + 1 < n; k += 2) {
-            pairs.push_back({tile, tile});
+            split.pairs.push_back({tile, tile});
         }
         if (n % 2 == 1) {
-            singles.push_back(tile);
+            split.singles.push_back(tile);
         }
     }
-    for (const net::WireTile& single : singles) {
+    return split;
+}
+
+std::optional<std::vector<Group>> solvePairs(const TileCounts& tiles, net::WireTile indicator) {
+    if (tiles.total() != 14 || !isNumbered(indicator)) {
+        return std::nullopt;
+    }
+    const net::WireTile okey = okeyFor(indicator);
+    PairSplit split = splitIntoPairs(tiles, okey);
+    int jokers = split.okeys;
+    std::vector<Group>& pairs = split.pairs;
+    for (const net::WireTile& single : split.singles) {
         if (jokers == 0) {
             return std::nullopt;
         }
@@ -457,7 +464,7 @@ std::optional<std::vector<Group>> solvePairs(const TileCounts& tiles, net::WireT
     if (jokers == 2) {
         pairs.push_back({okey, okey});
     }
-    return pairs;
+    return std::move(pairs);
 }
 
 int finishPenalty(const table::FinishResult& result) {

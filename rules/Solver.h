@@ -23,6 +23,15 @@ std::optional<std::vector<Group>> solveGroups(const TileCounts& tiles, net::Wire
 /// Seven pairs that use exactly the 14 tiles; nullopt when there are none.
 std::optional<std::vector<Group>> solvePairs(const TileCounts& tiles, net::WireTile indicator);
 
+/// The tiles' equal pairs (in face order), the tiles left without a partner, and the okeys (which
+/// pair with anything), for the okey given.
+struct PairSplit {
+    std::vector<Group> pairs;
+    std::vector<net::WireTile> singles;
+    int okeys = 0;
+};
+PairSplit splitIntoPairs(const TileCounts& tiles, net::WireTile okey);
+
 /// A finish ready to send: the tile put on the centre, the whole rack and that tile's slot.
 struct FinishPlan {
     net::WireTile tile;
