@@ -252,6 +252,11 @@ private:
     std::unordered_map<std::string, int> memo_;
 };
 
+// Tiles read left to right by colour, then value.
+bool colourOrder(const net::WireTile& a, const net::WireTile& b) {
+    return std::pair(a.colour, a.value) < std::pair(b.colour, b.value);
+}
+
 // Display order: runs by colour and first value, then sets by value.
 bool displayBefore(const Group& a, const Group& b, net::WireTile okey) {
     // A false okey reads as the okey's face; an okey (standing for another tile) is skipped.
@@ -319,7 +324,7 @@ void placeLoose(net::Rack& rack, std::vector<net::WireTile> loose, net::WireTile
         if (aOkey != bOkey) {
             return bOkey;
         }
-        return std::pair(a.colour, a.value) < std::pair(b.colour, b.value);
+        return colourOrder(a, b);
     });
     // A slot beside a group would make the finishing check read the loose tile into it: such
     // slots are taken only when no other is free.
@@ -418,13 +423,9 @@ Arrangement arrangePairs(const TileCounts& hand, net::WireTile indicator) {
     int jokers = split.okeys;
     std::vector<Group>& pairs = split.pairs;
     std::vector<net::WireTile>& singles = split.singles;
-    const auto byColour = [](const Group& a, const Group& b) {
-        return std::pair(a[0].colour, a[0].value) < std::pair(b[0].colour, b[0].value);
-    };
-    std::stable_sort(pairs.begin(), pairs.end(), byColour);
-    std::stable_sort(singles.begin(), singles.end(), [](const net::WireTile& a, const net::WireTile& b) {
-        return std::pair(a.colour, a.value) < std::pair(b.colour, b.value);
-    });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Group& a, const Group& b) { return colourOrder(a[0], b[0]); });
+    std::stable_sort(singles.begin(), singles.end(), colourOrder);
     // An okey pairs with a tile that has no partner; two okeys left over pair with each other.
     std::vector<net::WireTile> loose;
     for (const net::WireTile& single : singles) {

@@ -284,7 +284,6 @@ private:
     /// The server's turn warnings ("<Sistem>-Sıra sizde: N saniye ...") in the transcript.
     int warningsInTranscript() const;
 
-    static net::WireTile okeyOf(net::WireTile indicator);
     int finishNotices() const;
 
     // ----- one hand by mouse ------------------------------------------------------------------

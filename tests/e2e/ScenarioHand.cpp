@@ -86,7 +86,7 @@ void Player::playHand() {
         done.insert("arranged with Seri Diz");
         return;
     }
-    if (!tableShotWithOkey_ && !screenshots_.isEmpty() && hand.contains(okeyOf(indicator))) {
+    if (!tableShotWithOkey_ && !screenshots_.isEmpty() && hand.contains(rules::okeyFor(indicator))) {
         // The board in the player's turn with an okey on the arranged rack: its mark, the okey's
         // name and the turn clock all show, once the tiles have come to rest.
         if (seriDizClock_.elapsed() < ui::TileSlide::kDurationMs + 60) {
@@ -126,7 +126,7 @@ void Player::playHand() {
         }
     }
     // Discard the least useful tile onto the own pile.
-    const net::WireTile okey = okeyOf(indicator);
+    const net::WireTile okey = rules::okeyFor(indicator);
     const net::WireTile throwAway = server::BotBrain::leastUseful(hand, okey, state.DoublesChosen);
     for (int s = 0; s < pos::kSlotCount; ++s) {
         const int record = tiles.TileAtSlot(s);

@@ -388,10 +388,6 @@ int Player::warningsInTranscript() const {
     return static_cast<int>(p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Sıra sizde: ")));
 }
 
-net::WireTile Player::okeyOf(net::WireTile indicator) {
-    return {indicator.value == 13 ? 1 : indicator.value + 1, indicator.colour};
-}
-
 int Player::finishNotices() const {
     return static_cast<int>(
         p_.table().GroupBox1->rve1->toPlainText().count(QStringLiteral("Eliniz bitiyor")));
