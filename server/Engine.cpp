@@ -269,7 +269,15 @@ void Engine::handle(Connection& c, std::string_view text) {
             } else if constexpr (std::is_same_v<T, cmd::ListTables>) {
                 lobby_->listTables(person, m);
             } else if constexpr (std::is_same_v<T, cmd::EnterTable>) {
-                lobby_->enterTable(person, m);
+                // A table another node hosts: the session goes there, and enters it there.
+                const RemoteTable* remote = lobby_->findTable(m.table) == nullptr
+                                                ? context_->cluster->remoteTable(m.table)
+                                                : nullptr;
+                if (remote != nullptr && isValidName(m.table)) {
+                    moveSession(c, remote->node, text);
+                } else {
+                    lobby_->enterTable(person, m);
+                }
             } else if constexpr (std::is_same_v<T, cmd::StandUp>) {
                 lobby_->standUp(person);
             } else if constexpr (std::is_same_v<T, cmd::Start>) {
@@ -313,6 +321,87 @@ void Engine::play(SeatPlayer& player, const Command& command) {
             // doubles; the lobby's commands are a person's.
         },
         command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Several nodes
+// ---------------------------------------------------------------------------------------------
+
+void Engine::setCluster(ClusterPort& cluster) {
+    context_->cluster = &cluster;
+}
+
+// The person leaves this engine as if the connection had gone, except that the socket stays open
+// (its node now carries it to the other node) and nothing tells the person: the other node answers
+// the command that made the session move.
+void Engine::moveSession(Connection& c, const std::string& node, std::string_view line) {
+    connections_->flushHeld(c);
+    PersonPlayer& person = c.player;
+    Handover session{person.name, person.rating, person.gold, person.character, person.token, {}};
+    if (person.table != nullptr) {
+        person.table->leave(person);
+    }
+    if (roster_->goOffline(person.name, c.id)) {
+        session.askers = social_->takeRequests(person.name);
+    }
+    const ConnId id = c.id;
+    connections_->close(c, false);
+    context_->cluster->moveSession(id, node, session, std::string(line));
+}
+
+bool Engine::adopt(ConnId id, const Handover& session, std::string_view line) {
+    const CallScope scope(*this);
+    if (id >= kFirstBotId || !isValidName(session.name)) {
+        return false;
+    }
+    Connection* c = connections_->open(id, {});
+    if (c == nullptr) {
+        return false;
+    }
+    c->stage = Connection::Stage::In;
+    PersonPlayer& person = c->player;
+    person.name = session.name;
+    person.rating = session.rating;
+    person.gold = session.gold;
+    person.character = session.character;
+    person.token = session.token;
+    // A login elsewhere may have raced the move: the newer session here wins, as at a login.
+    if (const std::optional<ConnId> old = roster_->online(person.name); old && *old != id) {
+        connections_->push(*old, line::connectionEnded(net::EndKind::OtherLogin));
+        drop(*old, true);
+    }
+    roster_->setOnline(person.name, id);
+    for (const std::string& asker : session.askers) {
+        social_->addRequest(person.name, asker);
+    }
+    if (!line.empty()) {
+        receive(id, line);
+    }
+    return true;
+}
+
+void Engine::deliverTo(const std::string& name, const std::string& line) {
+    const CallScope scope(*this);
+    if (const std::optional<ConnId> id = roster_->online(name)) {
+        connections_->push(*id, line);
+    }
+}
+
+void Engine::friendAsked(const std::string& target, const std::string& asker) {
+    const CallScope scope(*this);
+    if (const std::optional<ConnId> id = roster_->online(target)) {
+        if (social_->addRequest(target, asker)) {
+            connections_->push(*id, line::friendRequest(asker));
+        }
+    }
+}
+
+void Engine::endLogin(const std::string& name) {
+    const CallScope scope(*this);
+    if (const std::optional<ConnId> id = roster_->online(name)) {
+        connections_->push(*id, line::connectionEnded(net::EndKind::OtherLogin));
+        drop(*id, true);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

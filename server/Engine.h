@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "server/AccountStore.h"
+#include "server/ClusterPort.h"
 #include "server/Commands.h"
 #include "server/EngineConfig.h"
 #include "server/Game.h"
@@ -85,6 +86,20 @@ public:
     /// A password job that PasswordWork ran elsewhere has finished.
     void passwordDone(std::uint64_t ticket, const PasswordResult& result);
 
+    // Several nodes (server/cluster/): what the other nodes ask of this one.
+    /// The nodes this engine shares the service with; a single server needs none.
+    void setCluster(ClusterPort& cluster);
+    /// A person's session arrives from another node on connection `id` (whose bytes and lines the
+    /// node carries), already logged in, and `line` is its first command here. False when the id
+    /// is in use.
+    bool adopt(ConnId id, const Handover& session, std::string_view line);
+    /// A line pushed to `name` when online here (a private message from another node).
+    void deliverTo(const std::string& name, const std::string& line);
+    /// `asker` on another node asks `target`, online here, to be friends.
+    void friendAsked(const std::string& target, const std::string& asker);
+    /// The account logged in on another node: its session here ends with "z 1".
+    void endLogin(const std::string& name);
+
     /// An administrator's command ("kick name", "gold name on|off", "list", "help"); returns the reply.
     std::string admin(std::string_view command);
     /// Ends every connection with "z 3".
@@ -114,6 +129,8 @@ public:
 private:
     class CallScope;
     void drop(ConnId id, bool closeSocket);
+    /// The session on `c` leaves for the node hosting the table it enters with `line`.
+    void moveSession(Connection& c, const std::string& node, std::string_view line);
     void drainInput(ConnId id);
     void handle(Connection& c, std::string_view line);
     /// The commands any seated player may send, a person's or a bot's.

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "server/AccountStore.h"
+#include "server/ClusterPort.h"
 #include "server/EngineConfig.h"
 #include "server/Shuffle.h"
 #include "server/TimerQueue.h"
@@ -33,6 +34,8 @@ struct EngineContext {
 
     const EngineConfig& config;
     AccountStore& accounts;
+    /// The other nodes of the service; alone() for a single server.
+    ClusterPort* cluster = &ClusterPort::alone();
     /// Every random choice of the server (deals, tokens, bots) comes from here, drawn as
     /// server/Shuffle.h says, so a seed replays a server exactly.
     std::mt19937_64 rng;

@@ -32,8 +32,9 @@ Lobby::Lobby(EngineContext& context, Connections& connections, Roster& roster, P
 
 std::optional<std::pair<std::uint64_t, PasswordResult>> Lobby::login(Connection& c, const cmd::Login& login) {
     const EngineConfig& config = context_.config;
+    // A node cut off from the rest of the service takes no logins until it is back.
     if (!isValidName(login.name) || !isValidDigest(login.digest) ||
-        login.name.compare(0, kBotPrefix.size(), kBotPrefix) == 0) {
+        login.name.compare(0, kBotPrefix.size(), kBotPrefix) == 0 || !context_.cluster->loginsOpen()) {
         refuseLogin(c);
         return std::nullopt;
     }
@@ -111,6 +112,8 @@ void Lobby::completeLogin(Connection& c, const Account& account) {
     if (const std::optional<ConnId> old = roster_.online(account.name); old && *old != c.id) {
         connections_.push(*old, line::connectionEnded(net::EndKind::OtherLogin));
         drop_(*old, true);
+    } else if (const RemoteUser* elsewhere = context_.cluster->remoteUser(account.name)) {
+        context_.cluster->endLogin(elsewhere->node, account.name);
     }
     PersonPlayer& person = c.player;
     c.stage = Connection::Stage::In;
@@ -130,33 +133,54 @@ void Lobby::completeLogin(Connection& c, const Account& account) {
 // ---------------------------------------------------------------------------------------------
 
 void Lobby::listTables(PersonPlayer& person, const cmd::ListTables& list) {
-    std::string reply;
+    // The tables here and those other nodes host, in one order by name.
+    struct Listed {
+        const std::string* name;
+        int seated;
+        bool waiting;
+        bool goldOnly;
+        int minimumPoints;
+    };
+    std::vector<Listed> all;
+    all.reserve(tables_.size());
     for (const auto& [name, table] : tables_) {
-        const int seated = table->seatedCount();
-        const bool waiting = table->game() == nullptr;
+        all.push_back({&name, table->seatedCount(), table->game() == nullptr, table->options().goldOnly,
+                       table->options().minimumPoints});
+    }
+    const std::vector<RemoteTable> remote = context_.cluster->remoteTables();
+    for (const RemoteTable& table : remote) {
+        if (tables_.count(table.name) == 0) {
+            all.push_back({&table.name, table.seated, !table.playing, table.goldOnly, table.minimumPoints});
+        }
+    }
+    if (!remote.empty()) {
+        std::sort(all.begin(), all.end(), [](const Listed& a, const Listed& b) { return *a.name < *b.name; });
+    }
+    std::string reply;
+    for (const Listed& table : all) {
         bool listed = false;
         switch (list.kind) {
             case 1:
-                listed = waiting && seated < 4;
+                listed = table.waiting && table.seated < 4;
                 break;
             case 2:
-                listed = waiting && seated == 3;
+                listed = table.waiting && table.seated == 3;
                 break;
             case 5:
-                listed = waiting && seated == 2;
+                listed = table.waiting && table.seated == 2;
                 break;
             case 4:
-                listed = table->options().goldOnly;
+                listed = table.goldOnly;
                 break;
             default:
                 listed = true;
                 break;
         }
-        if (listed && (!list.onlyAllowedByPoints || table->options().minimumPoints <= person.rating)) {
+        if (listed && (!list.onlyAllowedByPoints || table.minimumPoints <= person.rating)) {
             if (!reply.empty()) {
                 reply += ' ';
             }
-            reply += name;
+            reply += *table.name;
         }
     }
     person.answer(reply);

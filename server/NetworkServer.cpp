@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 
+#include "net/Protocol.h"
+
 namespace zarn::server {
 
 namespace {
@@ -73,6 +75,11 @@ void NetworkServer::readFrom(ConnId id) {
     if (socket == nullptr) {
         return;
     }
+    if (cluster_ && cluster_->carriesSocket(id)) {
+        // The session runs on another node: the bytes go there as they came.
+        cluster_->socketBytes(id, socket->readAll());
+        return;
+    }
     engine_->tick(now());
     // What the socket holds is at most its read buffer; the engine says how much of it it took.
     const QByteArray bytes = socket->peek(socket->bytesAvailable());
@@ -91,6 +98,10 @@ void NetworkServer::gone(ConnId id) {
         return;
     }
     socket->deleteLater();
+    if (cluster_ && cluster_->carriesSocket(id)) {
+        cluster_->socketGone(id);
+        return;
+    }
     engine_->tick(now());
     engine_->disconnect(id);
     settle();
@@ -99,6 +110,10 @@ void NetworkServer::gone(ConnId id) {
 // Lines are gathered per connection during an engine call and written once at its end: one
 // write and one flush per socket instead of one per line, and no write notifier round trip.
 void NetworkServer::send(ConnId id, std::string_view bytes) {
+    if (cluster_ && cluster_->isGuest(id)) {
+        cluster_->guestOutput(id, bytes);
+        return;
+    }
     QByteArray& pending = unsent_[id];
     if (pending.isEmpty()) {
         dirty_.push_back(id);
@@ -107,6 +122,9 @@ void NetworkServer::send(ConnId id, std::string_view bytes) {
 }
 
 void NetworkServer::writeOut() {
+    if (cluster_) {
+        cluster_->flush();
+    }
     for (ConnId id : dirty_) {
         const QByteArray bytes = unsent_.take(id);
         QTcpSocket* socket = sockets_.value(id);
@@ -129,7 +147,35 @@ void NetworkServer::writeOut() {
 }
 
 void NetworkServer::close(ConnId id) {
+    if (cluster_ && cluster_->isGuest(id)) {
+        cluster_->guestClose(id);
+        return;
+    }
     closing_.push_back(id);
+}
+
+void NetworkServer::joinCluster(const cluster::NodeSettings& settings) {
+    cluster_ = std::make_unique<cluster::ClusterNode>(settings, *this, this);
+    engine_->setCluster(*cluster_);
+    cluster_->start();
+}
+
+void NetworkServer::writeToSocket(ConnId id, const QByteArray& bytes) {
+    QTcpSocket* socket = sockets_.value(id);
+    if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    socket->write(bytes);
+    socket->flush();
+    if (socket->bytesToWrite() > kMaxUnwritten) {
+        socket->abort();
+    }
+}
+
+void NetworkServer::closeSocket(ConnId id) {
+    if (QTcpSocket* socket = sockets_.value(id)) {
+        socket->disconnectFromHost();
+    }
 }
 
 std::optional<PasswordResult> NetworkServer::submit(std::uint64_t ticket, const PasswordJob& job) {
@@ -187,6 +233,17 @@ QString NetworkServer::admin(const QString& command) {
 void NetworkServer::shutdown(std::function<void()> done) {
     listener_->close();
     engine_->shutdown();
+    if (cluster_) {
+        // People here whose session is on another node end as everyone here does.
+        const QByteArray ended =
+            QByteArray::fromStdString(net::serverline::connectionEnded(net::EndKind::System)) + '\n';
+        for (auto it = sockets_.cbegin(); it != sockets_.cend(); ++it) {
+            if (cluster_->carriesSocket(it.key())) {
+                writeToSocket(it.key(), ended);
+                closeSocket(it.key());
+            }
+        }
+    }
     writeOut();
     auto finished = std::make_shared<bool>(false);
     auto finish = [done, finished] {

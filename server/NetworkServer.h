@@ -13,13 +13,14 @@
 #include <memory>
 
 #include "server/Engine.h"
+#include "server/cluster/ClusterNode.h"
 
 class QTcpServer;
 class QTcpSocket;
 
 namespace zarn::server {
 
-class NetworkServer final : public QObject, public OutputSink, public PasswordWork {
+class NetworkServer final : public QObject, public OutputSink, public PasswordWork, public cluster::NodeHost {
     Q_OBJECT
 public:
     NetworkServer(EngineConfig config, AccountStore& accounts, int maxConnections, QObject* parent = nullptr);
@@ -32,6 +33,11 @@ public:
     /// The engine, read-only: what the web site shows of the lobby.
     const Engine& engine() const { return *engine_; }
 
+    /// Serves as one node of a service of several, over the bus in `settings`.
+    void joinCluster(const cluster::NodeSettings& settings);
+    /// The node, when this server is one; nullptr otherwise.
+    const cluster::ClusterNode* node() const { return cluster_.get(); }
+
     /// An administrator's command line; returns the reply.
     QString admin(const QString& command);
     /// "z 3" to everyone, then the sockets close; `done` runs when they have (or after a second).
@@ -42,12 +48,19 @@ public:
     void close(ConnId id) override;
     // PasswordWork
     std::optional<PasswordResult> submit(std::uint64_t ticket, const PasswordJob& job) override;
+    // NodeHost
+    Engine& engine() override { return *engine_; }
+    ConnId newConnectionId() override { return nextId_++; }
+    bool hasSocket(ConnId id) const override { return sockets_.contains(id); }
+    void writeToSocket(ConnId id, const QByteArray& bytes) override;
+    void closeSocket(ConnId id) override;
+    /// After every engine call: write out, and arm the timer for its next due work.
+    void settle() override;
 
 private:
     void accept();
     void readFrom(ConnId id);
     void gone(ConnId id);
-    void settle();  // after every engine call: write out, and arm the timer for its next due work
     void writeOut();
     std::int64_t now() const { return clock_.elapsed(); }
 
@@ -62,6 +75,7 @@ private:
     ConnId nextId_ = 1;
     int maxConnections_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<cluster::ClusterNode> cluster_;
 };
 
 }  // namespace zarn::server

@@ -21,6 +21,15 @@ std::string cleanChat(std::string_view text) {
 
 }  // namespace
 
+std::vector<std::string> Social::takeRequests(const std::string& name) {
+    std::vector<std::string> askers;
+    if (const auto it = friendRequests_.find(name); it != friendRequests_.end()) {
+        askers.assign(it->second.begin(), it->second.end());
+        friendRequests_.erase(it);
+    }
+    return askers;
+}
+
 void Social::listFriends(PersonPlayer& person, const cmd::ListFriends& list) {
     std::string reply;
     for (const std::string& name : context_.accounts.friendsOf(person.name)) {
@@ -29,6 +38,8 @@ void Social::listFriends(PersonPlayer& person, const cmd::ListFriends& list) {
             if (const SeatPlayer* f = roster_.find(*online); f != nullptr && f->table != nullptr) {
                 table = f->table->name();
             }
+        } else if (const RemoteUser* remote = context_.cluster->remoteUser(name)) {
+            table = remote->table;
         }
         if (list.onlyAtTables && table.empty()) {
             continue;
@@ -47,11 +58,13 @@ void Social::befriend(PersonPlayer& person, const cmd::Friend& f) {
     switch (f.op) {
         case '+': {
             const std::optional<ConnId> target = roster_.online(f.name);
+            const RemoteUser* remote = target ? nullptr : context_.cluster->remoteUser(f.name);
             // A request goes only to someone online, who is not yet a friend; the asker hears the
-            // same answer either way.
-            if (f.name != person.name && target && !accounts.areFriends(person.name, f.name)) {
-                auto& askers = friendRequests_[f.name];
-                if (askers.insert(person.name).second) {
+            // same answer either way. Someone online on another node is asked there.
+            if (f.name != person.name && (target || remote) && !accounts.areFriends(person.name, f.name)) {
+                if (remote != nullptr) {
+                    context_.cluster->askFriend(remote->node, f.name, person.name);
+                } else if (addRequest(f.name, person.name)) {
                     connections_.push(*target, line::friendRequest(person.name));
                 }
             }
@@ -112,6 +125,11 @@ void Social::chat(Connection& c, const cmd::Chat& chat) {
             if (to != &sender) {
                 to->deliver(out);
             }
+            return;
+        }
+        if (const RemoteUser* remote = context_.cluster->remoteUser(recipient)) {
+            sender.deliver(out);
+            context_.cluster->deliver(remote->node, recipient, out);
             return;
         }
         if (recipient.compare(0, kBotPrefix.size(), kBotPrefix) == 0 || context_.accounts.find(recipient)) {

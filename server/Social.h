@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "server/Commands.h"
 #include "server/Connections.h"
@@ -26,6 +27,12 @@ public:
     void character(SeatPlayer& player, const cmd::Character& character);
     /// The user went offline: requests to them are dropped.
     void forgetRequests(const std::string& name) { friendRequests_.erase(name); }
+    /// The requests to `name`, taken away (the person's session moves to another node).
+    std::vector<std::string> takeRequests(const std::string& name);
+    /// `asker` asks `name` to be friends; false when already asked.
+    bool addRequest(const std::string& name, const std::string& asker) {
+        return friendRequests_[name].insert(asker).second;
+    }
 
 private:
     EngineContext& context_;

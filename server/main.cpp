@@ -1,6 +1,7 @@
 // zarn-okey-server: the reference game server. Options are in docs/server.md and --help.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSysInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSocketNotifier>
@@ -11,6 +12,7 @@
 #include <random>
 
 #include "server/SqliteAccountStore.h"
+#include "server/cluster/NodeOptions.h"
 #include "server/NetworkServer.h"
 #include "server/Passwords.h"
 #include "server/web/WebServer.h"
@@ -100,6 +102,17 @@ int main(int argc, char** argv) {
     parser.addOptions({port, listen, db, openRegistration, botDelay, botThink, turnTimeout, firstTurnExtra,
                        standInAfter, seed, adminSocket, addends, hashCost, fullSync, maxConnections});
     parser.addOptions({webPort, webListen, webNotes, webBehindProxy});
+    const QCommandLineOption bus("bus",
+                                 "Serve as one node of a service of several, over this Redis: "
+                                 "redis://host:port. Its password comes from ZARN_BUS_PASSWORD or "
+                                 "--bus-password-file, never from here.",
+                                 "url");
+    const QCommandLineOption busPasswordFile("bus-password-file", "A file holding the bus's password.", "path");
+    const QCommandLineOption nodeName("node",
+                                      "This node's name in the service, unique: letters, digits, - and _ "
+                                      "(default: the host's name and the port).",
+                                      "name");
+    parser.addOptions({bus, busPasswordFile, nodeName});
     parser.process(app);
 
     zarn::server::EngineConfig config;
@@ -175,6 +188,26 @@ int main(int argc, char** argv) {
     if (!server.listen(address, static_cast<quint16>(portNumber))) {
         return fail("cannot listen on " + address.toString() + ':' + QString::number(portNumber) + ": " +
                     server.errorString());
+    }
+    if (parser.isSet(bus)) {
+        zarn::server::cluster::NodeSettings node;
+        QString busError;
+        const std::optional<zarn::server::cluster::RedisBus::Settings> busSettings =
+            zarn::server::cluster::busSettings(parser.value(bus), parser.value(busPasswordFile), &busError);
+        if (!busSettings) {
+            return fail(busError);
+        }
+        node.bus = *busSettings;
+        const QString name = parser.isSet(nodeName)
+                                 ? parser.value(nodeName)
+                                 : QSysInfo::machineHostName() + '-' + QString::number(server.port());
+        if (!zarn::server::cluster::isValidNodeName(name.toStdString())) {
+            return fail("--node must be 1 to 32 letters, digits, - or _");
+        }
+        node.name = name.toStdString();
+        server.joinCluster(node);
+        std::printf("zarn-okey-server node %s on the bus at %s:%d\n", node.name.c_str(),
+                    qPrintable(node.bus.host), node.bus.port);
     }
     std::printf("zarn-okey-server listening on %s:%u\n", qPrintable(address.toString()), server.port());
     std::fflush(stdout);
