@@ -1,5 +1,6 @@
 # Installing and packaging: the client with its desktop entry and icon, the server with a
-# systemd unit, and a Debian package of each (cpack -G DEB).
+# systemd unit (and a template unit for the nodes of a service of several), and a Debian package
+# of each (cpack -G DEB).
 include(GNUInstallDirs)
 
 if(ZARN_BUILD_UI)
@@ -18,6 +19,9 @@ install(CODE "
   set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/zarn-okey-server.service\")
   message(STATUS \"Installing: \${unit}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/zarn-okey-server.service\" \"\${unit}\" @ONLY)
+  set(node_unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/zarn-okey-server@.service\")
+  message(STATUS \"Installing: \${node_unit}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/zarn-okey-server@.service\" \"\${node_unit}\" @ONLY)
 " COMPONENT server)
 
 set(CPACK_PACKAGE_NAME "zarn-okey")

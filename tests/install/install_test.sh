@@ -48,6 +48,23 @@ if command -v systemd-analyze >/dev/null; then
     fail "the systemd unit does not parse"
   fi
 fi
+# The template unit for the nodes of a service of several: installed, naming the installed server,
+# and parsing for an instance.
+node_unit="$stage/lib/systemd/system/zarn-okey-server@.service"
+[ -e "$node_unit" ] || fail "not installed: lib/systemd/system/zarn-okey-server@.service"
+grep -q "^ExecStart=$stage/bin/zarn-okey-server --node %i " "$node_unit" || fail "the node unit does not start the installed server"
+if grep -q 'password=\|:[^/@ ]*@' "$node_unit"; then
+  fail "the node unit carries a secret"
+fi
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$work/units"
+  cp "$node_unit" "$work/units/zarn-okey-server@n1.service"
+  systemd-analyze verify --man=no "$work/units/zarn-okey-server@n1.service" 2>"$work/verify-node.log" || true
+  if grep -q -i 'unknown\|invalid\|failed to parse' "$work/verify-node.log"; then
+    cat "$work/verify-node.log" >&2
+    fail "the node unit does not parse"
+  fi
+fi
 
 # The installed server, on a free loopback port.
 "$stage/bin/zarn-okey-server" --listen 127.0.0.1 --port 0 --db "$work/accounts.db" --hash-cost minimal \
