@@ -478,6 +478,34 @@ std::vector<TableSummary> Engine::tableSummaries() const {
     return summaries;
 }
 
+std::vector<OnlineUser> Engine::serviceUsers() const {
+    std::vector<OnlineUser> users = onlineUsers();
+    for (const RemoteUser& u : context_->cluster->remoteUsers()) {
+        if (!roster_->online(u.name)) {
+            users.push_back({u.name, u.rating, u.table});
+        }
+    }
+    std::sort(users.begin(), users.end(),
+              [](const OnlineUser& a, const OnlineUser& b) { return a.name < b.name; });
+    return users;
+}
+
+std::vector<TableSummary> Engine::serviceTables() const {
+    std::vector<TableSummary> tables = tableSummaries();
+    for (const RemoteTable& t : context_->cluster->remoteTables()) {
+        if (static_cast<const Lobby&>(*lobby_).findTable(t.name) == nullptr) {
+            tables.push_back({t.name, t.paired, t.password, t.goldOnly, t.minimumPoints, t.seated, t.users, t.playing});
+        }
+    }
+    std::sort(tables.begin(), tables.end(),
+              [](const TableSummary& a, const TableSummary& b) { return a.name < b.name; });
+    return tables;
+}
+
+bool Engine::isOnlineInService(const std::string& name) const {
+    return isOnline(name) || context_->cluster->remoteUser(name) != nullptr;
+}
+
 std::size_t Engine::connectionCount() const {
     return connections_->size() + roster_->size();
 }

@@ -117,6 +117,12 @@ public:
     std::vector<OnlineUser> onlineUsers() const;
     /// Every table, by name.
     std::vector<TableSummary> tableSummaries() const;
+    /// The people and tables of the whole service: this node's and, as last heard, the other
+    /// nodes' (the same as onlineUsers and tableSummaries for a single server).
+    std::vector<OnlineUser> serviceUsers() const;
+    std::vector<TableSummary> serviceTables() const;
+    /// Online here or on another node.
+    bool isOnlineInService(const std::string& name) const;
     /// Connections, bots and kept seats the engine holds.
     std::size_t connectionCount() const;
     /// Bot commands the engine refused; a sound bot never makes one.

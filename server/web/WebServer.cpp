@@ -288,8 +288,8 @@ WebServer::Reply WebServer::route(const QHttpServerRequest& request, const std::
 
 WebServer::Reply WebServer::home() {
     HomeData data;
-    data.online = engine_.onlineUsers();
-    data.tables = engine_.tableSummaries();
+    data.online = engine_.serviceUsers();
+    data.tables = engine_.serviceTables();
     data.top = accounts_.topPlayers(10);
     return {200, homePage(data)};
 }
@@ -399,7 +399,7 @@ WebServer::Reply WebServer::profile(const QHttpServerRequest& request) {
     if (!player) {
         return {404, playerNotFoundPage(asked)};
     }
-    return {200, profilePage(*player, accounts_.ratingHistory(wireName, 200), engine_.isOnline(wireName))};
+    return {200, profilePage(*player, accounts_.ratingHistory(wireName, 200), engine_.isOnlineInService(wireName))};
 }
 
 WebServer::Reply WebServer::chatLink(const QHttpServerRequest& request) {

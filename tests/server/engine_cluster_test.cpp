@@ -212,6 +212,26 @@ TEST_F(ClusterEngine, WhatOtherNodesSendReachesThePersonHere) {
     EXPECT_EQ(h.sink.closed.count(ali), 1u);
 }
 
+TEST_F(ClusterEngine, TheWebSiteSeesThePeopleAndTablesOfEveryNode) {
+    cluster.tables = {table("amasa", 3, true)};
+    cluster.users = {RemoteUser{"zeki", "n2", 1710, "amasa"}, RemoteUser{"ali", "n2", 1500, {}}};
+    const ConnId ali = h.login("ali");  // here and, as last heard, there: counted once
+    h.enter(ali, "bmasa");
+    std::vector<std::string> people;
+    for (const OnlineUser& u : h.engine.serviceUsers()) {
+        people.push_back(u.name + '@' + u.table + '/' + std::to_string(u.rating));
+    }
+    EXPECT_EQ(people, (std::vector<std::string>{"ali@bmasa/1500", "zeki@amasa/1710"}));
+    const std::vector<TableSummary> tables = h.engine.serviceTables();
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].name, "amasa");
+    EXPECT_TRUE(tables[0].playing);
+    EXPECT_EQ(tables[0].seated, 3);
+    EXPECT_EQ(tables[1].name, "bmasa");
+    EXPECT_TRUE(h.engine.isOnlineInService("zeki"));
+    EXPECT_FALSE(h.engine.isOnlineInService("kimse"));
+}
+
 TEST_F(ClusterEngine, ANodeCutOffFromTheOthersRefusesLogins) {
     cluster.open = false;
     const ConnId id = h.connect();
