@@ -187,8 +187,8 @@ bool TempPostgres::makeCluster() {
         uid_ = user->pw_uid;
         gid_ = user->pw_gid;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/zarn-pg.XXXXXX";
+    std::error_code noTemp;
+    std::string pattern = (std::filesystem::temp_directory_path(noTemp) / "zarn-pg.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         return fail("cannot make a temporary folder: " + std::string(std::strerror(errno)));
     }
