@@ -10,6 +10,7 @@ packages=(
   libqt6svg6-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev libsodium-dev
+  libpqxx-dev postgresql redis-server libhiredis-dev
   xvfb xdotool x11-utils
   fonts-noto-color-emoji fonts-dejavu-core fonts-liberation
   qt6-httpserver-dev qt6-websockets-dev

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 
+#include "server/PostgresAccountStore.h"
 #include "server/SqliteAccountStore.h"
 #include "server/cluster/NodeOptions.h"
 #include "server/NetworkServer.h"
@@ -63,7 +64,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption port("port", "TCP port (default 27).", "port", "27");
     const QCommandLineOption listen("listen", "Address to listen on (default 127.0.0.1).", "address",
                                     "127.0.0.1");
-    const QCommandLineOption db("db", "SQLite database file (default zarn-okey.db).", "path", "zarn-okey.db");
+    const QCommandLineOption db("db",
+                                "SQLite database file (default zarn-okey.db), or a PostgreSQL URI "
+                                "postgresql://user@host:port/database (the password from PGPASSFILE, "
+                                "PGPASSWORD or ~/.pgpass, never in the URI).",
+                                "path|uri", "zarn-okey.db");
     const QCommandLineOption openRegistration("open-registration",
                                               "An unknown name logs in and creates its account.");
     const QCommandLineOption botDelay(
@@ -178,8 +183,13 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    const std::string dbTarget = parser.value(db).toStdString();
     const std::unique_ptr<zarn::server::AccountStore> accounts =
-        zarn::server::SqliteAccountStore::open(parser.value(db).toStdString(), parser.isSet(fullSync), &error);
+        zarn::server::PostgresAccountStore::isUri(dbTarget)
+            ? std::unique_ptr<zarn::server::AccountStore>(
+                  zarn::server::PostgresAccountStore::open(dbTarget, &error))
+            : std::unique_ptr<zarn::server::AccountStore>(
+                  zarn::server::SqliteAccountStore::open(dbTarget, parser.isSet(fullSync), &error));
     if (!accounts) {
         return fail("cannot open the database: " + QString::fromStdString(error));
     }

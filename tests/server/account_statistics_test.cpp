@@ -4,12 +4,18 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 
+#include "AccountStores.h"
 #include "server/SqliteAccountStore.h"
 
 namespace zarn::server {
 namespace {
+
+class AccountStatisticsOn : public testing::StoreTest {};
+INSTANTIATE_TEST_SUITE_P(Stores, AccountStatisticsOn, ::testing::ValuesIn(testing::kEveryStore),
+                         testing::storeName);
 
 TEST(AccountStatistics, ADatabaseFromBeforeTheStatisticsIsMigratedOnceAndKeepsItsAccounts) {
     const std::filesystem::path folder =
@@ -49,9 +55,7 @@ TEST(AccountStatistics, ADatabaseFromBeforeTheStatisticsIsMigratedOnceAndKeepsIt
     std::filesystem::remove_all(folder);
 }
 
-TEST(AccountStatistics, GamesFinishesHistoryAndTheBestPlayers) {
-    std::unique_ptr<AccountStore> store = SqliteAccountStore::open(":memory:", false, nullptr);
-    ASSERT_TRUE(store);
+TEST_P(AccountStatisticsOn, GamesFinishesHistoryAndTheBestPlayers) {
     for (const char* name : {"ali", "veli", "can"}) {
         ASSERT_TRUE(store->create({name, "h", 1500, false}));
     }
@@ -89,6 +93,22 @@ TEST(AccountStatistics, GamesFinishesHistoryAndTheBestPlayers) {
 
     EXPECT_EQ(store->topPlayers(2),
               (std::vector<std::pair<std::string, int>>{{"ali", 1550}, {"veli", 1550}}));
+    EXPECT_EQ(store->topPlayers(-1).size(), 3u) << "a negative limit is no limit";
+    EXPECT_TRUE(store->topPlayers(0).empty());
+}
+
+TEST_P(AccountStatisticsOn, AccountsStartWithNothingCountedAndTheirCreationTime) {
+    ASSERT_TRUE(store->create({"ali", "h", 1500, false}));
+    const std::optional<PlayerRecord> ali = store->record("ali");
+    ASSERT_TRUE(ali);
+    EXPECT_EQ(ali->rating, 1500);
+    EXPECT_EQ(ali->games + ali->wins + ali->finishesNormal + ali->finishesOkey + ali->finishesPairs, 0);
+    EXPECT_EQ(ali->lastSeen, 0);
+    EXPECT_EQ(ali->friends, 0);
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    EXPECT_NEAR(static_cast<double>(ali->created), static_cast<double>(now), 60.0);
 }
 
 }  // namespace
