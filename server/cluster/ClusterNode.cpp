@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kBeatMs = 200;
 constexpr std::int64_t kForwardMs = 60'000;
+constexpr std::int64_t kMovedAwayMs = 5'000;
 constexpr int kRetryFeedMs = 10;
 
 const QByteArray kDescriptions = "zarn:nodes";
@@ -362,16 +363,45 @@ void ClusterNode::fromPeer(const std::string& kind, const std::vector<std::strin
         }
     } else if (kind == "adopt") {
         adopt(w, body);
-    } else if (kind == "deliver" && w.size() == 2) {
-        engine.deliverTo(w[1], body.toStdString());
-        host_.settle();
-    } else if (kind == "friend" && w.size() == 3) {
-        engine.friendAsked(w[1], w[2]);
-        host_.settle();
-    } else if (kind == "endlogin" && w.size() == 2) {
-        engine.endLogin(w[1]);
-        host_.settle();
+    } else if ((kind == "deliver" || kind == "endlogin") && (w.size() == 2 || w.size() == 3)) {
+        if (!passOn(w[1], w, body)) {
+            kind == "deliver" ? engine.deliverTo(w[1], body.toStdString()) : engine.endLogin(w[1]);
+            host_.settle();
+        }
+    } else if (kind == "friend" && (w.size() == 3 || w.size() == 4)) {
+        if (!passOn(w[1], w, body)) {
+            engine.friendAsked(w[1], w[2]);
+            host_.settle();
+        }
     }
+}
+
+// The sender's picture of where people are can be a fifth of a second old: a message for someone
+// whose session this node has just moved on goes after the session. The hop count ("+N" at the
+// end of the header) keeps a message from going round.
+bool ClusterNode::passOn(const std::string& name, const std::vector<std::string>& w, const QByteArray& body) {
+    if (host_.engine().isOnline(name)) {
+        return false;
+    }
+    const auto it = movedAway_.find(name);
+    if (it == movedAway_.end() || it->second.until < now()) {
+        return false;
+    }
+    int hops = 0;
+    std::vector<std::string> header = w;
+    if (header.back().size() == 2 && header.back()[0] == '+') {
+        hops = header.back()[1] - '0';
+        header.pop_back();
+    }
+    if (hops >= 3) {
+        return true;  // dropped: it has gone round long enough
+    }
+    std::string line;
+    for (const std::string& word : header) {
+        line += word + ' ';
+    }
+    send(it->second.node, line + '+' + std::to_string(hops + 1), body);
+    return true;
 }
 
 // A session arrives: "adopt home homeId", then "name rating gold character token askers" and the
@@ -405,6 +435,7 @@ void ClusterNode::adopt(const std::vector<std::string>& w, const QByteArray& bod
         }
         engine.adopt(homeId, session, line);
         host_.settle();
+        announce(false);  // the others learn at once where the person is now
         return;
     }
     const ConnId id = host_.newConnectionId();
@@ -419,6 +450,7 @@ void ClusterNode::adopt(const std::vector<std::string>& w, const QByteArray& bod
         send(home, "close " + std::to_string(homeId));
     }
     host_.settle();
+    announce(false);  // the others learn at once where the person is now
 }
 
 void ClusterNode::feed(ConnId id) {
@@ -440,6 +472,7 @@ void ClusterNode::feed(ConnId id) {
 }
 
 void ClusterNode::moveSession(ConnId id, const std::string& node, const Handover& session, const std::string& line) {
+    movedAway_[session.name] = Forward{node, now() + kMovedAwayMs};
     std::string askers;
     for (const std::string& asker : session.askers) {
         askers += (askers.empty() ? "" : ",") + asker;
@@ -539,6 +572,9 @@ void ClusterNode::flush() {
     const std::int64_t t = now();
     for (auto it = forwards_.begin(); it != forwards_.end();) {
         it = it->second.until < t ? forwards_.erase(it) : std::next(it);
+    }
+    for (auto it = movedAway_.begin(); it != movedAway_.end();) {
+        it = it->second.until < t ? movedAway_.erase(it) : std::next(it);
     }
 }
 

@@ -126,6 +126,9 @@ private:
     bool send(const std::string& node, const std::string& header, const QByteArray& body = {});
     void adopt(const std::vector<std::string>& words, const QByteArray& body);
     void feed(ConnId id);
+    /// A message for `name`, who is not here: on to where the session went, when this node moved
+    /// it lately (a few hops at most). True when it was passed on.
+    bool passOn(const std::string& name, const std::vector<std::string>& words, const QByteArray& body);
     Guest* guestOf(const std::string& home, ConnId homeId, ConnId* id = nullptr);
     std::int64_t now() const { return clock_.elapsed(); }
 
@@ -147,6 +150,8 @@ private:
     std::unordered_map<ConnId, Guest> guests_;              // guest connection -> its home socket
     std::map<std::pair<std::string, ConnId>, ConnId> guestByHome_;
     std::map<std::pair<std::string, ConnId>, Forward> forwards_;
+    /// People whose session moved on from here, for messages sent by nodes that have not heard yet.
+    std::map<std::string, Forward> movedAway_;
     std::vector<ConnId> dirty_;
 };
 

@@ -215,6 +215,10 @@ inline net::WireTile faceOf(const table::TileSet& tiles, int index) {
 }
 
 /// The scripted player. Every tick it looks at the windows and does at most one thing.
+/// The whole scenario against the game server on `gamePort` and the short-clock server on
+/// `shortClockPort`, its settings and files in `folder`; failures are reported to GoogleTest.
+void runScenario(int gamePort, int shortClockPort, const QString& folder);
+
 class Player {
 public:
     enum class Step {
