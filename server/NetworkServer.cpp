@@ -32,6 +32,10 @@ NetworkServer::NetworkServer(EngineConfig config, AccountStore& accounts, int ma
 
 NetworkServer::~NetworkServer() {
     QThreadPool::globalInstance()->waitForDone();
+    if (cluster_) {
+        engine_->setCluster(ClusterPort::alone());  // the node goes first; the engine must not reach it
+        cluster_.reset();
+    }
 }
 
 bool NetworkServer::listen(const QHostAddress& address, quint16 port) {

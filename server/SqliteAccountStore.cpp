@@ -165,7 +165,8 @@ bool SqliteAccountStore::setRatings(const std::vector<std::pair<std::string, int
     }
     for (const auto& [name, rating] : ratings) {
         Statement s(prepare("UPDATE users SET rating = ?2 WHERE name = ?1"));
-        if (!s || s.bind(1, name).bind(2, rating).step() != SQLITE_DONE) {
+        // A name without an account stores none of the game's ratings, as in every store.
+        if (!s || s.bind(1, name).bind(2, rating).step() != SQLITE_DONE || sqlite3_changes(db_) != 1) {
             exec("ROLLBACK");
             return false;
         }

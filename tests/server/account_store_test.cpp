@@ -72,6 +72,23 @@ TEST_P(AccountStoreOn, NamesAreUniqueAndFriendshipsGoBothWays) {
     EXPECT_FALSE(store->find("nobody"));
 }
 
+TEST_P(AccountStoreOn, RatingsNamingAnUnknownAccountAreNoneOfThemStored) {
+    ASSERT_TRUE(store->create({"ali", "h", 1500, false}));
+    ASSERT_TRUE(store->create({"veli", "h", 1500, false}));
+    // The unknown name first, between and last in name order: whatever was written before it is
+    // rolled back.
+    for (const char* unknown : {"aaa", "mert", "zeki"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_FALSE(store->setRatings({{"ali", 1600}, {unknown, 1400}, {"veli", 1650}}));
+        EXPECT_EQ(store->find("ali")->rating, 1500);
+        EXPECT_EQ(store->find("veli")->rating, 1500);
+    }
+    EXPECT_TRUE(store->setRatings({{"veli", 1650}, {"ali", 1600}}))
+        << "the store works on after the rollback";
+    EXPECT_EQ(store->find("ali")->rating, 1600);
+    EXPECT_EQ(store->find("veli")->rating, 1650);
+}
+
 TEST_P(AccountStoreOn, AnotherStoreOnTheSameDatabaseSeesEverythingCommitted) {
     ASSERT_TRUE(store->create({"ali", "$argon2id$x", 1500, false}));
     ASSERT_TRUE(store->create({"veli", "$argon2id$y", 1500, false}));

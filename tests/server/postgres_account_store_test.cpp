@@ -83,26 +83,6 @@ protected:
     std::string uri;
 };
 
-TEST_F(PostgresAccountStoreTest, RatingsNamingAnUnknownAccountAreNoneOfThemStored) {
-    std::string error;
-    const std::unique_ptr<PostgresAccountStore> store = PostgresAccountStore::open(uri, &error);
-    ASSERT_NE(store, nullptr) << error;
-    ASSERT_TRUE(store->create({"ali", "h", 1500, false}));
-    ASSERT_TRUE(store->create({"veli", "h", 1500, false}));
-    // The unknown name first, between and last in name order: whatever was written before it is
-    // rolled back.
-    for (const char* unknown : {"aaa", "mert", "zeki"}) {
-        SCOPED_TRACE(unknown);
-        EXPECT_FALSE(store->setRatings({{"ali", 1600}, {unknown, 1400}, {"veli", 1650}}));
-        EXPECT_EQ(store->find("ali")->rating, 1500);
-        EXPECT_EQ(store->find("veli")->rating, 1500);
-    }
-    EXPECT_TRUE(store->setRatings({{"veli", 1650}, {"ali", 1600}}))
-        << "the store works on after the rollback";
-    EXPECT_EQ(store->find("ali")->rating, 1600);
-    EXPECT_EQ(store->find("veli")->rating, 1650);
-}
-
 TEST_F(PostgresAccountStoreTest, NodesStartingTogetherOnAFreshDatabaseMigrateItOnce) {
     constexpr int kNodes = 4;
     std::vector<std::unique_ptr<PostgresAccountStore>> stores(kNodes);
