@@ -20,12 +20,11 @@ LinkLoop::~LinkLoop() {
     }
 }
 
-void LinkLoop::open(std::uint16_t port) {
-    port_ = port;
+void LinkLoop::open() {
     epoll_ = epoll_create1(0);
 }
 
-bool LinkLoop::connect(Endpoint& link, std::uint64_t id, const char* source) {
+bool LinkLoop::connect(Endpoint& link, std::uint64_t id, const char* source, std::uint16_t port) {
     link = Endpoint{};
     link.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     if (link.fd < 0) {
@@ -42,7 +41,7 @@ bool LinkLoop::connect(Endpoint& link, std::uint64_t id, const char* source) {
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
+    address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(link.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
         errno != EINPROGRESS) {

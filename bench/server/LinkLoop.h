@@ -1,6 +1,7 @@
 #pragma once
-// The load generator's socket plumbing: non-blocking TCP links to one server port on loopback, one
-// epoll set for all of them, and a queue of timers, run by one thread.
+// The load generator's socket plumbing: non-blocking TCP links to server ports on loopback (one
+// server, or the nodes of a service of several), one epoll set for all of them, and a queue of
+// timers, run by one thread.
 //
 // Each link and each timer carries a 64-bit id chosen by the owner; the loop does not interpret
 // it. When a link has a line, is closed by the peer, or a timer is due, the loop hands the id to
@@ -50,13 +51,13 @@ public:
     LinkLoop(const LinkLoop&) = delete;
     LinkLoop& operator=(const LinkLoop&) = delete;
 
-    // Makes the epoll set; links made afterwards connect to 127.0.0.1:`port`.
-    void open(std::uint16_t port);
+    // Makes the epoll set.
+    void open();
 
-    // A non-blocking connection from `source` (a loopback address, or nullptr for any), watched for
-    // input under `id`. `link` starts afresh. False when the socket cannot be made or the connect
-    // fails at once.
-    bool connect(Endpoint& link, std::uint64_t id, const char* source);
+    // A non-blocking connection from `source` (a loopback address, or nullptr for any) to
+    // 127.0.0.1:`port`, watched for input under `id`. `link` starts afresh. False when the socket
+    // cannot be made or the connect fails at once.
+    bool connect(Endpoint& link, std::uint64_t id, const char* source, std::uint16_t port);
 
     // Closes the socket (which also takes it out of the epoll set) and drops unsent output.
     static void close(Endpoint& link);
@@ -85,7 +86,6 @@ private:
 
     Handler& handler_;
     int epoll_ = -1;
-    std::uint16_t port_ = 0;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
 };
 

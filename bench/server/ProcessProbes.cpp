@@ -1,5 +1,6 @@
 #include "ProcessProbes.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -60,6 +61,85 @@ std::string loadAverage() {
     std::string fifteen;
     file >> one >> five >> fifteen;
     return one + " " + five + " " + fifteen;
+}
+
+MachineTicks readMachineTicks() {
+    // The first line: "cpu  user nice system idle iowait irq softirq steal guest guest_nice".
+    std::ifstream file("/proc/stat");
+    std::string label;
+    file >> label;
+    MachineTicks ticks;
+    unsigned long long value = 0;
+    for (int k = 0; k < 8 && file >> value; ++k) {
+        ticks.total += value;
+        if (k != 3 && k != 4) {
+            ticks.busy += value;
+        }
+    }
+    return ticks;
+}
+
+pid_t listenerPid(unsigned port) {
+    // Rows of /proc/net/tcp: "sl local_address rem_address st ... inode", addresses as hex
+    // "0100007F:1F90"; st 0A is LISTEN. The inode names the socket among the processes' descriptors.
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    std::string inode;
+    while (inode.empty() && std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot;
+        std::string local;
+        std::string remote;
+        std::string state;
+        fields >> slot >> local >> remote >> state;
+        const std::size_t colon = local.find(':');
+        if (state != "0A" || colon == std::string::npos ||
+            std::strtoul(local.c_str() + colon + 1, nullptr, 16) != port) {
+            continue;
+        }
+        const std::string address = local.substr(0, colon);
+        if (address != "0100007F" && address != "00000000") {
+            continue;
+        }
+        std::string skip;
+        for (int k = 0; k < 5; ++k) {
+            fields >> skip;  // tx:rx queues, timer, retransmits, uid, timeout
+        }
+        fields >> inode;
+    }
+    if (inode.empty()) {
+        return -1;
+    }
+    const std::string wanted = "socket:[" + inode + "]";
+    pid_t found = -1;
+    DIR* processes = opendir("/proc");
+    while (dirent* process = processes != nullptr ? readdir(processes) : nullptr) {
+        const std::string pid = process->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string folder = "/proc/" + pid + "/fd";
+        DIR* descriptors = opendir(folder.c_str());
+        while (dirent* fd = descriptors != nullptr ? readdir(descriptors) : nullptr) {
+            char target[64];
+            const ssize_t length = readlink((folder + '/' + fd->d_name).c_str(), target, sizeof target - 1);
+            if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == wanted) {
+                found = static_cast<pid_t>(std::stol(pid));
+                break;
+            }
+        }
+        if (descriptors != nullptr) {
+            closedir(descriptors);
+        }
+        if (found > 0) {
+            break;
+        }
+    }
+    if (processes != nullptr) {
+        closedir(processes);
+    }
+    return found;
 }
 
 double percentile(const std::vector<double>& sorted, double p) {

@@ -4,8 +4,22 @@
 // password hashes unless told otherwise), connects the clients, seats them four to a table and lets
 // them play: each client is a bot brain behind a plain socket, thinking for a while before each
 // command. It reports moves per second, the move round trip (a "p" command to the first "p" line
-// back), the server's resident memory per connection and its CPU use, its own CPU use and the load
-// average, then stops the server. Everything stays on 127.0.0.1 and the run ends after --seconds.
+// back), the server's resident memory per connection and its CPU use, its own CPU use, how busy the
+// machine's cores were and the load average, then stops the server. Everything stays on 127.0.0.1
+// and the run ends after --seconds.
+//
+// With --nodes N it starts N servers as nodes of one service over the Redis at --bus (its password
+// from --bus-password-file or ZARN_BUS_PASSWORD, passed on to the nodes), sharing one account store:
+// --db (a PostgreSQL URL or a SQLite path; by default one fresh SQLite file in WAL mode that all
+// nodes open). With --spread client (the default) client k connects to node k % N, as behind a
+// load balancer: a table is made by one of its players on the node that is to host it (tables
+// alternate between the nodes), and its other players, wherever they connected, enter it once
+// every node lists it, so those on another node are relayed through Redis. With --spread table a
+// table's four connect to the node that hosts it, and nothing is relayed. The report adds each
+// node's CPU, the Redis server's (found by the port it listens on, or --bus-pid), and the move round
+// trip of relayed players beside that of the others. Before the clients connect, one probe
+// connection per node waits until the node takes logins (a node does so a moment after it joins
+// the bus), and with --spread client the probes also tell when every node lists every table.
 //
 // With --flood N it also attacks one account during the measured window: N connections send a
 // login with a wrong digest for "kurban" every --flood-gap-ms (reconnecting whenever the server
@@ -24,9 +38,13 @@
 // Clients sit four to a table in order; when their number is not a multiple of four, the last
 // table's people sit and wait (idle connections), as its game cannot start.
 //
+// A line "summary key=value ..." at the end repeats the main figures for scripts.
+//
 // Usage: zarn-okey-loadgen --server PATH [--clients 1000] [--tables 250] [--seconds 30]
 //                          [--think-ms 200] [--hash-cost minimal|interactive]
 //                          [--flood 0] [--flood-varied 0|1] [--flood-gap-ms 20] [--honest-gap-ms 250]
+//                          [--nodes 1] [--bus redis://127.0.0.1:PORT] [--bus-password-file FILE]
+//                          [--bus-pid PID] [--db URL-or-path] [--spread client|table]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +52,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,13 +69,23 @@ namespace {
 
 using zarn::loadgen::Endpoint;
 using zarn::loadgen::LinkLoop;
+using zarn::loadgen::listenerPid;
 using zarn::loadgen::loadAverage;
+using zarn::loadgen::MachineTicks;
 using zarn::loadgen::ownCpuSeconds;
 using zarn::loadgen::percentile;
 using zarn::loadgen::readCpuSeconds;
+using zarn::loadgen::readMachineTicks;
 using zarn::loadgen::readRssKb;
 
 using Clock = std::chrono::steady_clock;
+
+// SIGINT or SIGTERM: the run ends at its next wake-up, and the servers are stopped as after any run.
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+    interrupted = 1;
+}
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -73,14 +102,34 @@ struct Options {
     int floodGapMs = 20;
     bool floodVaried = false;  // a new wrong digest every attempt instead of the same one
     int honestGapMs = 250;
+    int nodes = 1;
+    std::string bus;              // redis://host:port; the nodes join it (more than one node needs it)
+    std::string busPasswordFile;  // passed on to the nodes
+    pid_t busPid = -1;            // the Redis server, when not found by its port
+    std::string db;               // the shared account store; empty: a fresh SQLite file
+    bool spreadTables = false;    // --spread table: a table's four on its node
 };
+
+// The port of "redis://host:port", 6379 when it has none.
+unsigned busPort(const std::string& url) {
+    const std::size_t colon = url.rfind(':');
+    const std::size_t scheme = url.find("://");
+    if (colon == std::string::npos || colon <= scheme + 2) {
+        return 6379;
+    }
+    return static_cast<unsigned>(std::atoi(url.c_str() + colon + 1));
+}
 
 constexpr const char* kVictim = "kurban";
 
 struct Client {
     Endpoint link;
     int index = 0;
-    enum class Stage { LoggingIn, Entering, Playing } stage = Stage::LoggingIn;
+    int node = 0;          // the node it connects to
+    bool creator = false;  // makes its table, on its own node
+    bool relayed = false;  // its table is on another node
+    // Holding: logged in, waiting until every node lists the tables before entering its own.
+    enum class Stage { LoggingIn, Holding, Entering, Playing } stage = Stage::LoggingIn;
     std::array<std::uint8_t, 4> token{};
     zarn::server::BotBrain brain;
     bool seatWanted = false;
@@ -102,8 +151,27 @@ struct Honest {
     Clock::time_point sentAt;
 };
 
+// A server process: one node of the service, or the only server.
+struct Node {
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+    long rssIdle = 0;
+    long rssSeated = 0;
+    double cpuStart = 0;
+};
+
+// One connection per node, ahead of the players: it logs in as soon as the node takes logins, then
+// asks for the list of tables until it holds every one of the run's tables.
+struct Probe {
+    Endpoint link;
+    bool in = false;       // logged in
+    bool asked = false;    // a login is out and unanswered
+    bool sawAll = false;   // the node lists every table
+    bool listing = false;  // asking for the list, every 200 ms
+};
+
 // What an epoll event or a timer belongs to.
-enum class Kind : std::uint32_t { Player, Flooder, Honest };
+enum class Kind : std::uint32_t { Player, Flooder, Honest, Probe };
 
 std::uint64_t tag(Kind kind, int index) {
     return (static_cast<std::uint64_t>(kind) << 32) | static_cast<std::uint32_t>(index);
@@ -128,16 +196,23 @@ public:
     explicit LoadRun(Options options) : options_(std::move(options)), rng_(7), loop_(*this) {}
 
     int run() {
-        if (!startServer()) {
-            return 1;
+        for (int n = 0; n < options_.nodes; ++n) {
+            if (!startNode(n)) {
+                return finish(1);
+            }
         }
-        loop_.open(port_);
-        const long rssBefore = readRssKb(serverPid_);
-        clients_.resize(static_cast<std::size_t>(options_.clients));
-        for (int k = 0; k < options_.clients; ++k) {
-            clients_[static_cast<std::size_t>(k)].index = k;
-            clients_[static_cast<std::size_t>(k)].brain = zarn::server::BotBrain();
+        loop_.open();
+        for (Node& node : nodes_) {
+            node.rssIdle = readRssKb(node.pid);
         }
+        if (!options_.bus.empty()) {
+            busPid_ = options_.busPid > 0 ? options_.busPid : listenerPid(busPort(options_.bus));
+            if (!waitForLogins()) {
+                std::fprintf(stderr, "loadgen: a node did not take logins within 30 s\n");
+                return finish(1);
+            }
+        }
+        placeClients();
         // Connect and seat everyone, a batch at a time, before measuring.
         const auto setupStart = Clock::now();
         for (std::size_t k = 0; k < clients_.size(); ++k) {
@@ -149,115 +224,267 @@ public:
                 loop_.pump(5);
             }
         }
-        while (seated_ < options_.clients && msSince(setupStart) < 120'000) {
+        if (gated_) {
+            // The tables first, each on its node; the others enter once every node lists them all.
+            while (tablesMade_ < options_.tables && msSince(setupStart) < 120'000 && interrupted == 0) {
+                loop_.pump(10);
+            }
+            if (tablesMade_ < options_.tables || !waitForListings()) {
+                std::fprintf(stderr, "loadgen: %d of %d tables made, not listed on every node\n", tablesMade_,
+                             options_.tables);
+                return finish(1);
+            }
+            openGate();
+        }
+        while (seated_ < options_.clients && msSince(setupStart) < 120'000 && interrupted == 0) {
             loop_.pump(10);
         }
         if (seated_ < options_.clients) {
             std::fprintf(stderr, "loadgen: only %d of %d clients sat down\n", seated_, options_.clients);
             return finish(1);
         }
+        for (Probe& probe : probes_) {
+            LinkLoop::close(probe.link);  // not part of what is measured
+        }
         if (options_.flood > 0 && !createVictim()) {
             std::fprintf(stderr, "loadgen: the honest client could not create its account\n");
             return finish(1);
         }
-        const long rssSeated = readRssKb(serverPid_);
+        for (Node& node : nodes_) {
+            node.rssSeated = readRssKb(node.pid);
+        }
         std::printf("setup: %d clients seated at %d tables in %.1f s\n", options_.clients, options_.tables,
                     msSince(setupStart) / 1000.0);
 
         // The measured window.
         roundTrips_.clear();
+        relayedTrips_.clear();
         moves_ = 0;
         startFlood();
-        const std::string loadAtStart = loadAverage();
-        const double cpuStart = readCpuSeconds(serverPid_);
+        Window window;
+        window.loadAtStart = loadAverage();
+        for (Node& node : nodes_) {
+            node.cpuStart = readCpuSeconds(node.pid);
+        }
+        const double busStart = busPid_ > 0 ? readCpuSeconds(busPid_) : 0.0;
         const double ownStart = ownCpuSeconds();
+        const MachineTicks machineStart = readMachineTicks();
         const auto start = Clock::now();
-        while (msSince(start) < options_.seconds * 1000.0) {
+        while (msSince(start) < options_.seconds * 1000.0 && interrupted == 0) {
             loop_.pump(50);
         }
-        const double elapsed = msSince(start) / 1000.0;
-        const double cpu = readCpuSeconds(serverPid_) - cpuStart;
-        const double own = ownCpuSeconds() - ownStart;
-        const long rssEnd = readRssKb(serverPid_);
+        if (interrupted != 0) {
+            std::fprintf(stderr, "loadgen: interrupted\n");
+            return finish(1);
+        }
+        window.elapsed = msSince(start) / 1000.0;
+        for (const Node& node : nodes_) {
+            window.nodeCpu.push_back(readCpuSeconds(node.pid) - node.cpuStart);
+            window.rssEnd += readRssKb(node.pid);
+        }
+        window.busCpu = busPid_ > 0 ? readCpuSeconds(busPid_) - busStart : 0.0;
+        window.ownCpu = ownCpuSeconds() - ownStart;
+        const MachineTicks machineEnd = readMachineTicks();
+        if (machineEnd.total > machineStart.total) {
+            window.machineBusy = 100.0 * static_cast<double>(machineEnd.busy - machineStart.busy) /
+                                 static_cast<double>(machineEnd.total - machineStart.total);
+        }
+        window.loadAtEnd = loadAverage();
+        report(window);
+        return finish(0);
+    }
 
+private:
+    // What the measured window gave, read before anything is reported.
+    struct Window {
+        double elapsed = 0;           // seconds
+        std::vector<double> nodeCpu;  // CPU seconds of each node
+        double busCpu = 0;            // of the Redis server, when found
+        double ownCpu = 0;
+        double machineBusy = 0;  // per cent of all cores
+        long rssEnd = 0;         // KiB over the nodes
+        std::string loadAtStart;
+        std::string loadAtEnd;
+    };
+
+    void report(const Window& w) {
+        const double elapsed = w.elapsed;
+        double cpuSum = 0;
+        long rssIdle = 0;
+        long rssSeated = 0;
+        for (std::size_t n = 0; n < nodes_.size(); ++n) {
+            cpuSum += w.nodeCpu[n];
+            rssIdle += nodes_[n].rssIdle;
+            rssSeated += nodes_[n].rssSeated;
+        }
+        const auto percentOfCore = [elapsed](double seconds) { return 100.0 * seconds / elapsed; };
+
+        // Every round trip, then the relayed players' and the others' apart.
+        std::vector<double> all = roundTrips_;
+        all.insert(all.end(), relayedTrips_.begin(), relayedTrips_.end());
+        std::sort(all.begin(), all.end());
         std::sort(roundTrips_.begin(), roundTrips_.end());
+        std::sort(relayedTrips_.begin(), relayedTrips_.end());
         std::printf("clients %d, tables %d, think %d ms, window %.1f s\n", options_.clients, options_.tables,
                     options_.thinkMs, elapsed);
+        if (options_.nodes > 1 || !options_.bus.empty()) {
+            std::printf("nodes %d on the bus %s (spread %s): %d of %d players relayed to another node\n",
+                        options_.nodes, options_.bus.c_str(), options_.spreadTables ? "table" : "client",
+                        relayedPlayers_, options_.clients);
+        }
         std::printf("moves/s %.0f (%llu moves), games finished %d, hands %d\n", moves_ / elapsed,
                     static_cast<unsigned long long>(moves_), gamesOver_, deals_);
-        std::printf("move round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(roundTrips_, 0.50),
-                    percentile(roundTrips_, 0.99), roundTrips_.empty() ? 0.0 : roundTrips_.back());
+        std::printf("move round trip: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(all, 0.50),
+                    percentile(all, 0.99), all.empty() ? 0.0 : all.back());
+        if (relayedPlayers_ > 0) {
+            std::printf("  players on their table's node: p50 %.3f ms, p99 %.3f ms (%zu moves)\n",
+                        percentile(roundTrips_, 0.50), percentile(roundTrips_, 0.99), roundTrips_.size());
+            std::printf("  relayed players: p50 %.3f ms, p99 %.3f ms (%zu moves)\n",
+                        percentile(relayedTrips_, 0.50), percentile(relayedTrips_, 0.99),
+                        relayedTrips_.size());
+        }
         std::printf("server RSS: %ld KiB idle, %ld KiB seated, %ld KiB at end; %.1f KiB per connection\n",
-                    rssBefore, rssSeated, rssEnd,
-                    static_cast<double>(rssSeated - rssBefore) / options_.clients);
-        std::printf("server CPU: %.1f%% of one core (%.2f s in %.1f s)\n", 100.0 * cpu / elapsed, cpu,
+                    rssIdle, rssSeated, w.rssEnd,
+                    static_cast<double>(rssSeated - rssIdle) / options_.clients);
+        std::printf("server CPU: %.1f%% of one core (%.2f s in %.1f s)\n", percentOfCore(cpuSum), cpuSum,
                     elapsed);
-        std::printf("load generator CPU: %.1f%% of one core\n", 100.0 * own / elapsed);
-        std::printf("load average: %s at the start, %s at the end\n", loadAtStart.c_str(),
-                    loadAverage().c_str());
+        std::string perNode;  // "node 0 31.2%, node 1 30.8%" for the report, "31.2,30.8" for the summary
+        std::string perNodeShort;
+        for (std::size_t n = 0; n < w.nodeCpu.size(); ++n) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%snode %zu %.1f%%", n == 0 ? "" : ", ", n,
+                          percentOfCore(w.nodeCpu[n]));
+            perNode += text;
+            std::snprintf(text, sizeof text, "%s%.1f", n == 0 ? "" : ",", percentOfCore(w.nodeCpu[n]));
+            perNodeShort += text;
+        }
+        if (options_.nodes > 1) {
+            std::printf("  per node: %s\n", perNode.c_str());
+        }
+        if (!options_.bus.empty()) {
+            if (busPid_ > 0) {
+                std::printf("bus (Redis, pid %d) CPU: %.1f%% of one core\n", busPid_,
+                            percentOfCore(w.busCpu));
+            } else {
+                std::printf("bus (Redis) CPU: not measured, its process was not found\n");
+            }
+        }
+        std::printf("load generator CPU: %.1f%% of one core\n", percentOfCore(w.ownCpu));
+        std::printf("machine: %.1f%% of its %ld cores busy over the window (every process)\n", w.machineBusy,
+                    sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("load average: %s at the start, %s at the end\n", w.loadAtStart.c_str(),
+                    w.loadAtEnd.c_str());
         std::printf("refused commands: %d; logins retried during setup: %d; players cut: %d\n", refusals(),
                     loginRetries_, playersCut_);
         if (options_.flood > 0) {
             reportFlood();
         }
-        return finish(0);
+        char relayedP99[24] = "-";  // no player relayed: no figure
+        if (relayedPlayers_ > 0) {
+            std::snprintf(relayedP99, sizeof relayedP99, "%.3f", percentile(relayedTrips_, 0.99));
+        }
+        const auto firstWord = [](const std::string& text) { return text.substr(0, text.find(' ')); };
+        std::printf(
+            "summary nodes=%d spread=%s clients=%d window_s=%.1f moves_per_s=%.0f p50_ms=%.3f p99_ms=%.3f "
+            "relayed_p99_ms=%s local_p99_ms=%.3f servers_cpu_pct=%.1f node_cpu_pct=%s bus_cpu_pct=%.1f "
+            "loadgen_cpu_pct=%.1f machine_busy_pct=%.1f load_start=%s load_end=%s cut=%d\n",
+            options_.nodes, options_.spreadTables ? "table" : "client", options_.clients, elapsed,
+            moves_ / elapsed, percentile(all, 0.50), percentile(all, 0.99), relayedP99,
+            percentile(roundTrips_, 0.99), percentOfCore(cpuSum), perNodeShort.c_str(),
+            busPid_ > 0 ? percentOfCore(w.busCpu) : -1.0, percentOfCore(w.ownCpu), w.machineBusy,
+            firstWord(w.loadAtStart).c_str(), firstWord(w.loadAtEnd).c_str(), playersCut_);
     }
 
-private:
-    bool startServer() {
-        char folder[] = "/tmp/zarn-loadgen.XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            return false;
+    // Starts server `n` (a node of the service when there is a bus) and reads its port from the
+    // line "... listening on 127.0.0.1:PORT" it prints once it listens.
+    bool startNode(int n) {
+        if (folder_.empty()) {
+            char folder[] = "/tmp/zarn-loadgen.XXXXXX";
+            if (mkdtemp(folder) == nullptr) {
+                return false;
+            }
+            folder_ = folder;
         }
-        folder_ = folder;
+        const std::string db = options_.db.empty() ? folder_ + "/load.db" : options_.db;
+        std::vector<std::string> args = {
+            options_.server,  "--listen", "127.0.0.1",           "--port",      "0",
+            "--db",           db,         "--open-registration", "--hash-cost", options_.hashCost,
+            "--turn-timeout", "3600",     "--max-connections",   "20000"};
+        if (!options_.bus.empty()) {
+            args.insert(args.end(), {"--bus", options_.bus, "--node", "bench" + std::to_string(n)});
+            if (!options_.busPasswordFile.empty()) {
+                args.insert(args.end(), {"--bus-password-file", options_.busPasswordFile});
+            }
+        }
         int pipeFds[2];
         if (pipe(pipeFds) != 0) {
             return false;
         }
-        serverPid_ = fork();
-        if (serverPid_ == 0) {
+        Node node;
+        node.pid = fork();
+        if (node.pid == 0) {
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
-            const std::string db = folder_ + "/load.db";
-            execl(options_.server.c_str(), options_.server.c_str(), "--listen", "127.0.0.1", "--port", "0",
-                  "--db", db.c_str(), "--open-registration", "--hash-cost", options_.hashCost.c_str(),
-                  "--turn-timeout", "3600", "--max-connections", "20000", static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            execv(options_.server.c_str(), argv.data());
             _exit(127);
         }
         close(pipeFds[1]);
+        nodes_.push_back(node);  // stopped by finish() whatever happens next
         std::string text;
         char buffer[256];
-        while (text.find('\n') == std::string::npos) {
+        const std::string listening = "listening on ";
+        std::size_t at = std::string::npos;
+        while ((at = text.find(listening)) == std::string::npos || text.find('\n', at) == std::string::npos) {
             const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
             if (got <= 0) {
-                std::fprintf(stderr, "loadgen: the server did not start\n");
+                std::fprintf(stderr, "loadgen: server %d did not start\n", n);
+                close(pipeFds[0]);
                 return false;
             }
             text.append(buffer, static_cast<std::size_t>(got));
         }
         close(pipeFds[0]);
-        const std::size_t colon = text.rfind(':');
-        port_ = static_cast<std::uint16_t>(std::atoi(text.c_str() + colon + 1));
-        std::printf("server pid %d on 127.0.0.1:%u\n", serverPid_, port_);
-        return port_ != 0;
+        const std::size_t colon = text.rfind(':', text.find('\n', at));
+        nodes_.back().port = static_cast<std::uint16_t>(std::atoi(text.c_str() + colon + 1));
+        if (options_.nodes > 1 || !options_.bus.empty()) {
+            std::printf("node bench%d: server pid %d on 127.0.0.1:%u\n", n, node.pid, nodes_.back().port);
+        } else {
+            std::printf("server pid %d on 127.0.0.1:%u\n", node.pid, nodes_.back().port);
+        }
+        return nodes_.back().port != 0;
     }
 
     int finish(int code) {
-        if (serverPid_ > 0) {
-            // A server that does not stop within ten seconds (a queue of password hashes it finishes
-            // first, say) is killed, and that is said.
-            kill(serverPid_, SIGTERM);
+        // Every node is asked to stop at once. One that does not stop within ten seconds (a queue
+        // of password hashes it finishes first, say) is killed, and that is said.
+        for (const Node& node : nodes_) {
+            if (node.pid > 0) {
+                kill(node.pid, SIGTERM);
+            }
+        }
+        const auto asked = Clock::now();
+        for (const Node& node : nodes_) {
+            if (node.pid <= 0) {
+                continue;
+            }
             int status = 0;
-            const auto asked = Clock::now();
-            while (waitpid(serverPid_, &status, WNOHANG) == 0) {
+            while (waitpid(node.pid, &status, WNOHANG) == 0) {
                 if (msSince(asked) > 10'000) {
-                    std::printf("the server did not stop within 10 s of SIGTERM: killed\n");
-                    kill(serverPid_, SIGKILL);
-                    waitpid(serverPid_, &status, 0);
+                    std::printf("server %d did not stop within 10 s of SIGTERM: killed\n", node.pid);
+                    kill(node.pid, SIGKILL);
+                    waitpid(node.pid, &status, 0);
                     break;
                 }
                 usleep(20'000);
             }
+        }
+        for (Probe& probe : probes_) {
+            LinkLoop::close(probe.link);
         }
         for (Client& c : clients_) {
             LinkLoop::close(c.link);
@@ -266,16 +493,156 @@ private:
             LinkLoop::close(f.link);
         }
         LinkLoop::close(honest_.link);
-        const std::string remove = "rm -rf '" + folder_ + "'";
-        [[maybe_unused]] const int ignored = std::system(remove.c_str());
+        if (!folder_.empty()) {
+            const std::string remove = "rm -rf '" + folder_ + "'";
+            [[maybe_unused]] const int ignored = std::system(remove.c_str());
+        }
         return code;
+    }
+
+    // --- Where the clients go ----------------------------------------------------------------
+
+    int nodeOf(int client) const {
+        return options_.spreadTables ? (client / 4) % options_.nodes : client % options_.nodes;
+    }
+
+    // The player who makes table `t`: one who connects to the node meant to host it (tables take
+    // turns among the nodes), else its first.
+    int creatorOf(int t) const {
+        for (int seat = 0; seat < 4 && 4 * t + seat < options_.clients; ++seat) {
+            if (nodeOf(4 * t + seat) == t % options_.nodes) {
+                return 4 * t + seat;
+            }
+        }
+        return 4 * t;
+    }
+
+    void placeClients() {
+        // Players of a table on several nodes must not make it twice: they wait for its maker.
+        gated_ = options_.nodes > 1 && !options_.spreadTables;
+        gateOpen_ = !gated_;
+        clients_.resize(static_cast<std::size_t>(options_.clients));
+        for (int k = 0; k < options_.clients; ++k) {
+            Client& c = clients_[static_cast<std::size_t>(k)];
+            c.index = k;
+            c.brain = zarn::server::BotBrain();
+            c.node = nodeOf(k);
+            c.creator = creatorOf(k / 4) == k;
+            c.relayed = c.node != nodeOf(creatorOf(k / 4));
+            relayedPlayers_ += c.relayed ? 1 : 0;
+        }
+    }
+
+    std::uint16_t portOf(int node) const { return nodes_[static_cast<std::size_t>(node)].port; }
+
+    void openGate() {
+        gateOpen_ = true;
+        for (Client& c : clients_) {
+            if (c.stage == Client::Stage::Holding) {
+                enter(c);
+            }
+        }
+    }
+
+    void enter(Client& c) {
+        c.stage = Client::Stage::Entering;
+        loop_.write(c.link, tag(Kind::Player, c.index), "g load" + std::to_string(c.index / 4) + " * 0300 0");
+    }
+
+    // --- The probes: one connection per node ------------------------------------------------------
+
+    bool waitForLogins() {
+        probes_.resize(static_cast<std::size_t>(options_.nodes));
+        for (int n = 0; n < options_.nodes; ++n) {
+            probeLogin(n);
+        }
+        const auto start = Clock::now();
+        const auto allIn = [this] {
+            return std::all_of(probes_.begin(), probes_.end(), [](const Probe& p) { return p.in; });
+        };
+        while (!allIn() && msSince(start) < 30'000 && interrupted == 0) {
+            loop_.pump(20);
+        }
+        return allIn();
+    }
+
+    bool waitForListings() {
+        for (int n = 0; n < options_.nodes; ++n) {
+            probes_[static_cast<std::size_t>(n)].listing = true;
+            probeAsk(n);
+        }
+        const auto start = Clock::now();
+        const auto allSaw = [this] {
+            return std::all_of(probes_.begin(), probes_.end(), [](const Probe& p) { return p.sawAll; });
+        };
+        while (!allSaw() && msSince(start) < 30'000 && interrupted == 0) {
+            loop_.pump(20);
+        }
+        return allSaw();
+    }
+
+    // A login, again every 200 ms until one is accepted: a node refuses logins until it has heard
+    // the other nodes, and drops a connection after a few refusals (it connects again then).
+    void probeLogin(int n) {
+        Probe& probe = probes_[static_cast<std::size_t>(n)];
+        if (probe.in) {
+            return;
+        }
+        if (probe.link.fd < 0) {
+            probe.asked = false;
+            if (!loop_.connect(probe.link, tag(Kind::Probe, n), nullptr, portOf(n))) {
+                LinkLoop::close(probe.link);
+            }
+        }
+        if (probe.link.fd >= 0 && !probe.asked) {
+            probe.asked = true;
+            loop_.write(probe.link, tag(Kind::Probe, n),
+                        "a probe" + std::to_string(n) + ' ' + digestFor(0xbe7c + n));
+        }
+        loop_.after(std::chrono::milliseconds(200), tag(Kind::Probe, n));
+    }
+
+    void probeAsk(int n) {
+        Probe& probe = probes_[static_cast<std::size_t>(n)];
+        if (probe.sawAll || probe.link.fd < 0) {
+            return;
+        }
+        loop_.write(probe.link, tag(Kind::Probe, n), "l 30");  // every table, whatever its points
+        loop_.after(std::chrono::milliseconds(200), tag(Kind::Probe, n));
+    }
+
+    void onProbeLine(int n, const std::string& line) {
+        Probe& probe = probes_[static_cast<std::size_t>(n)];
+        if (!probe.in) {
+            probe.asked = false;
+            probe.in = line.rfind("ok ", 0) == 0;
+            return;
+        }
+        if (!probe.listing || line.rfind("load", 0) != 0) {
+            return;
+        }
+        // The list: names separated by blanks.
+        int listed = 0;
+        for (std::size_t at = 0; at != std::string::npos; at = line.find(' ', at + 1)) {
+            listed += line.compare(at == 0 ? 0 : at + 1, 4, "load") == 0 ? 1 : 0;
+        }
+        probe.sawAll = listed >= options_.tables;
+    }
+
+    void probeTimer(int n) {
+        const Probe& probe = probes_[static_cast<std::size_t>(n)];
+        if (!probe.in) {
+            probeLogin(n);
+        } else if (probe.listing) {
+            probeAsk(n);
+        }
     }
 
     // Players come from 127.0.1.1 to 127.0.1.250, a few to an address, as people do from their
     // homes (and not all from one, which the server's per-address bounds would hold back).
     bool open(Client& c) {
         const std::string source = "127.0.1." + std::to_string(c.index % 250 + 1);
-        if (!loop_.connect(c.link, tag(Kind::Player, c.index), source.c_str())) {
+        if (!loop_.connect(c.link, tag(Kind::Player, c.index), source.c_str(), portOf(c.node))) {
             return false;
         }
         loop_.write(c.link, tag(Kind::Player, c.index), loginLine(c));
@@ -318,13 +685,19 @@ private:
                 for (std::size_t k = 0; k < 4; ++k) {
                     c.token[k] = static_cast<std::uint8_t>(std::stoi(line.substr(3 + 2 * k, 2), nullptr, 16));
                 }
-                c.stage = Client::Stage::Entering;
-                loop_.write(c.link, id, "g load" + std::to_string(c.index / 4) + " * 0300 0");
+                if (gateOpen_ || c.creator) {
+                    enter(c);
+                } else {
+                    c.stage = Client::Stage::Holding;
+                }
+                return;
+            case Client::Stage::Holding:
                 return;
             case Client::Stage::Entering:
                 if (line.rfind("g ", 0) != 0) {
                     return;
                 }
+                tablesMade_ += c.creator ? 1 : 0;
                 c.stage = Client::Stage::Playing;
                 loop_.write(c.link, id, startCommand(c));
                 return;
@@ -339,7 +712,7 @@ private:
         }
         if (line[0] == 'p' && c.awaitingMove) {
             c.awaitingMove = false;
-            roundTrips_.push_back(msSince(c.sentMove));
+            (c.relayed ? relayedTrips_ : roundTrips_).push_back(msSince(c.sentMove));
             ++moves_;
         }
         const bool wasPlaying = c.brain.playing();
@@ -398,7 +771,7 @@ private:
     bool createVictim() {
         honestLogin();
         const auto start = Clock::now();
-        while (honest_.waiting && msSince(start) < 30'000) {
+        while (honest_.waiting && msSince(start) < 30'000 && interrupted == 0) {
             loop_.pump(10);
         }
         const bool made = honestOk_ == 1;
@@ -426,7 +799,7 @@ private:
     void attempt(int k) {
         Flooder& f = flooders_[static_cast<std::size_t>(k)];
         f.attemptDue = false;
-        if (f.link.fd < 0 && !loop_.connect(f.link, tag(Kind::Flooder, k), "127.0.0.2")) {
+        if (f.link.fd < 0 && !loop_.connect(f.link, tag(Kind::Flooder, k), "127.0.0.2", portOf(0))) {
             ++floodConnectFailures_;
         } else {
             const int wrong =
@@ -439,7 +812,7 @@ private:
 
     void honestLogin() {
         LinkLoop::close(honest_.link);
-        if (!loop_.connect(honest_.link, tag(Kind::Honest, 0), nullptr)) {
+        if (!loop_.connect(honest_.link, tag(Kind::Honest, 0), nullptr, portOf(0))) {
             ++honestDropped_;
             loop_.after(std::chrono::milliseconds(options_.honestGapMs), tag(Kind::Honest, 0));
             return;
@@ -489,6 +862,9 @@ private:
                 }
                 LinkLoop::close(honest_.link);
                 break;
+            case Kind::Probe:
+                LinkLoop::close(probes_[static_cast<std::size_t>(index)].link);  // its timer connects again
+                break;
         }
     }
 
@@ -518,6 +894,8 @@ private:
                 return clients_[static_cast<std::size_t>(index)].link;
             case Kind::Flooder:
                 return flooders_[static_cast<std::size_t>(index)].link;
+            case Kind::Probe:
+                return probes_[static_cast<std::size_t>(index)].link;
             case Kind::Honest:
                 break;
         }
@@ -536,6 +914,9 @@ private:
             case Kind::Honest:
                 honestLogin();
                 break;
+            case Kind::Probe:
+                probeTimer(index);
+                break;
         }
     }
 
@@ -548,6 +929,9 @@ private:
                 break;  // refusals: the attack goes on regardless
             case Kind::Honest:
                 onHonestLine(line);
+                break;
+            case Kind::Probe:
+                onProbeLine(indexOf(id), line);
                 break;
         }
     }
@@ -566,12 +950,18 @@ private:
     std::mt19937 rng_;
     LinkLoop loop_;
     std::string folder_;
-    pid_t serverPid_ = -1;
-    std::uint16_t port_ = 0;
+    std::vector<Node> nodes_;
+    pid_t busPid_ = -1;
+    std::vector<Probe> probes_;
+    bool gated_ = false;  // players wait for their table to be listed everywhere before entering
+    bool gateOpen_ = true;
+    int tablesMade_ = 0;
+    int relayedPlayers_ = 0;
     std::vector<Client> clients_;
     std::vector<Flooder> flooders_;
     Honest honest_;
-    std::vector<double> roundTrips_;
+    std::vector<double> roundTrips_;    // players on their table's node (every player with one node)
+    std::vector<double> relayedTrips_;  // players relayed to their table's node
     unsigned long long moves_ = 0;
     int seated_ = 0;
     int loginRetries_ = 0;
@@ -614,21 +1004,42 @@ int main(int argc, char** argv) {
             options.floodGapMs = std::max(1, std::atoi(value.c_str()));
         } else if (name == "--honest-gap-ms") {
             options.honestGapMs = std::max(1, std::atoi(value.c_str()));
+        } else if (name == "--nodes") {
+            options.nodes = std::clamp(std::atoi(value.c_str()), 1, 16);
+        } else if (name == "--bus") {
+            options.bus = value;
+        } else if (name == "--bus-password-file") {
+            options.busPasswordFile = value;
+        } else if (name == "--bus-pid") {
+            options.busPid = static_cast<pid_t>(std::atoi(value.c_str()));
+        } else if (name == "--db") {
+            options.db = value;
+        } else if (name == "--spread") {
+            if (value != "client" && value != "table") {
+                options.server.clear();  // shows the usage
+            }
+            options.spreadTables = value == "table";
         }
     }
     if (options.tables == 0) {
         options.tables = (options.clients + 3) / 4;
     }
     if (options.server.empty() || options.tables != (options.clients + 3) / 4 ||
-        (options.hashCost != "minimal" && options.hashCost != "interactive")) {
-        std::fprintf(stderr,
-                     "usage: zarn-okey-loadgen --server PATH [--clients N] [--tables N/4] [--seconds S] "
-                     "[--think-ms MS] [--hash-cost minimal|interactive] [--flood N] [--flood-varied 0|1] "
-                     "[--flood-gap-ms MS] "
-                     "[--honest-gap-ms MS]\n");
+        (options.hashCost != "minimal" && options.hashCost != "interactive") ||
+        (options.nodes > 1 && options.bus.empty())) {
+        std::fprintf(
+            stderr,
+            "usage: zarn-okey-loadgen --server PATH [--clients N] [--tables N/4] [--seconds S] "
+            "[--think-ms MS] [--hash-cost minimal|interactive] [--flood N] [--flood-varied 0|1] "
+            "[--flood-gap-ms MS] [--honest-gap-ms MS] [--nodes N --bus redis://127.0.0.1:PORT "
+            "[--bus-password-file FILE] [--bus-pid PID] [--db URL-or-path] [--spread client|table]]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop {};
+    stop.sa_handler = onInterrupt;  // no SA_RESTART: a wait in progress ends with EINTR
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     setvbuf(stdout, nullptr, _IOLBF, 0);  // the server's pid shows at once, for a profiler
     return LoadRun(options).run();
 }
