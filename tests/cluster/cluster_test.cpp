@@ -205,9 +205,10 @@ TEST_F(ServiceFaults, WithoutTheBusLoginsAreRefusedGamesGoOnAndTheNodesRecover) 
 
     service().redis.stop();
     const std::size_t mark = player->lines.size();
+    QTest::qWait(300);  // the nodes notice the closed connections at once; a moment to be sure
     LineClient late;
     ASSERT_TRUE(late.connectTo(service().port(1)));
-    EXPECT_TRUE(waitUntil([&] { return late.login("gec") == "0"; }, 3000)) << "a login went through without the bus";
+    EXPECT_EQ(late.login("gec"), "0") << "a login went through without the bus";
     // The game at n1 goes on meanwhile.
     EXPECT_TRUE(player->waitFor([](const std::string& l) { return l.rfind("p ", 0) == 0; }, 10000, mark));
 
