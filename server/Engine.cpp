@@ -367,8 +367,7 @@ bool Engine::adopt(ConnId id, const Handover& session, std::string_view line) {
     person.token = session.token;
     // A login elsewhere may have raced the move: the newer session here wins, as at a login.
     if (const std::optional<ConnId> old = roster_->online(person.name); old && *old != id) {
-        connections_->push(*old, line::connectionEnded(net::EndKind::OtherLogin));
-        drop(*old, true);
+        lobby_->endOtherLogin(*old);
     }
     roster_->setOnline(person.name, id);
     for (const std::string& asker : session.askers) {
@@ -399,8 +398,7 @@ void Engine::friendAsked(const std::string& target, const std::string& asker) {
 void Engine::endLogin(const std::string& name) {
     const CallScope scope(*this);
     if (const std::optional<ConnId> id = roster_->online(name)) {
-        connections_->push(*id, line::connectionEnded(net::EndKind::OtherLogin));
-        drop(*id, true);
+        lobby_->endOtherLogin(*id);
     }
 }
 

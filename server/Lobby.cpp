@@ -1,21 +1,11 @@
 #include "server/Lobby.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "net/WireFields.h"
 #include "server/Replies.h"
 
 namespace zarn::server {
-
-namespace {
-
-std::string hexToken(const std::array<std::uint8_t, 4>& token) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", token[0], token[1], token[2], token[3]);
-    return text;
-}
-
-}  // namespace
 
 Lobby::Lobby(EngineContext& context, Connections& connections, Roster& roster, PasswordWork& passwords,
              Drop drop)
@@ -110,8 +100,7 @@ std::optional<ConnId> Lobby::passwordChecked(std::uint64_t ticket, const Passwor
 void Lobby::completeLogin(Connection& c, const Account& account) {
     // The account's older connection ends: "z 1" tells its client why.
     if (const std::optional<ConnId> old = roster_.online(account.name); old && *old != c.id) {
-        connections_.push(*old, line::connectionEnded(net::EndKind::OtherLogin));
-        drop_(*old, true);
+        endOtherLogin(*old);
     } else if (const RemoteUser* elsewhere = context_.cluster->remoteUser(account.name)) {
         context_.cluster->endLogin(elsewhere->node, account.name);
     }
@@ -125,7 +114,12 @@ void Lobby::completeLogin(Connection& c, const Account& account) {
     for (std::uint8_t& byte : person.token) {
         byte = static_cast<std::uint8_t>(context_.rng() & 0xFF);
     }
-    connections_.answer(c, "ok " + hexToken(person.token));
+    connections_.answer(c, "ok " + net::fields::hexBytes(person.token));
+}
+
+void Lobby::endOtherLogin(ConnId old) {
+    connections_.push(old, line::connectionEnded(net::EndKind::OtherLogin));
+    drop_(old, true);
 }
 
 // ---------------------------------------------------------------------------------------------

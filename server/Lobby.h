@@ -40,6 +40,8 @@ public:
     /// login it was, when that connection still waits for it.
     std::optional<ConnId> passwordChecked(std::uint64_t ticket, const PasswordResult& result);
     int passwordJobsInFlight() const { return throttle_.jobsInFlight(); }
+    /// The account logged in again (here or on another node): its connection `old` ends with "z 1".
+    void endOtherLogin(ConnId old);
 
     // The person's lobby commands.
     void listTables(PersonPlayer& person, const cmd::ListTables& list);

@@ -35,8 +35,6 @@ public:
 
     /// Serves as one node of a service of several, over the bus in `settings`.
     void joinCluster(const cluster::NodeSettings& settings);
-    /// The node, when this server is one; nullptr otherwise.
-    const cluster::ClusterNode* node() const { return cluster_.get(); }
 
     /// An administrator's command line; returns the reply.
     QString admin(const QString& command);

@@ -183,10 +183,9 @@ for round in $(seq 1 "$rounds"); do
 done
 
 # --- The table ---------------------------------------------------------------------------------
-echo
-echo "| run | nodes | moves/s | p99 | p99 relayed | servers CPU (per node) | Redis CPU | generator CPU | machine busy | load 1 min |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
-awk '
+# Both reports read the runs' "summary key=value" lines through this.
+# shellcheck disable=SC2016  # awk code, expanded by awk
+awk_field='
 function field(name,   k, pair) {
     for (k = 1; k <= NF; ++k) {
         split($k, pair, "=")
@@ -194,6 +193,12 @@ function field(name,   k, pair) {
     }
     return ""
 }
+
+'
+echo
+echo "| run | nodes | moves/s | p99 | p99 relayed | servers CPU (per node) | Redis CPU | generator CPU | machine busy | load 1 min |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+awk "$awk_field"'
 {
     nodes = field("nodes")
     relayed = field("relayed_p99_ms") == "-" ? "—" : field("relayed_p99_ms") " ms"
@@ -205,14 +210,7 @@ function field(name,   k, pair) {
 }' "$results"
 
 echo
-awk '
-function field(name,   k, pair) {
-    for (k = 1; k <= NF; ++k) {
-        split($k, pair, "=")
-        if (pair[1] == name) return pair[2]
-    }
-    return ""
-}
+awk "$awk_field"'
 function median(list, n,   sorted, k, j, t) {
     for (k = 1; k <= n; ++k) sorted[k] = list[k]
     for (k = 1; k <= n; ++k)

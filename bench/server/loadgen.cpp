@@ -556,14 +556,9 @@ private:
         for (int n = 0; n < options_.nodes; ++n) {
             probeLogin(n);
         }
-        const auto start = Clock::now();
-        const auto allIn = [this] {
+        return pumpUntil([this] {
             return std::all_of(probes_.begin(), probes_.end(), [](const Probe& p) { return p.in; });
-        };
-        while (!allIn() && msSince(start) < 30'000 && interrupted == 0) {
-            loop_.pump(20);
-        }
-        return allIn();
+        });
     }
 
     bool waitForListings() {
@@ -571,14 +566,19 @@ private:
             probes_[static_cast<std::size_t>(n)].listing = true;
             probeAsk(n);
         }
-        const auto start = Clock::now();
-        const auto allSaw = [this] {
+        return pumpUntil([this] {
             return std::all_of(probes_.begin(), probes_.end(), [](const Probe& p) { return p.sawAll; });
-        };
-        while (!allSaw() && msSince(start) < 30'000 && interrupted == 0) {
+        });
+    }
+
+    /// Runs the loop until `done` holds, for 30 s at most (or until interrupted); whether it held.
+    template <typename Done>
+    bool pumpUntil(Done done) {
+        const auto start = Clock::now();
+        while (!done() && msSince(start) < 30'000 && interrupted == 0) {
             loop_.pump(20);
         }
-        return allSaw();
+        return done();
     }
 
     // A login, again every 200 ms until one is accepted: a node refuses logins until it has heard
@@ -770,10 +770,7 @@ private:
     // The honest client's first login makes the account, before anyone attacks it.
     bool createVictim() {
         honestLogin();
-        const auto start = Clock::now();
-        while (honest_.waiting && msSince(start) < 30'000 && interrupted == 0) {
-            loop_.pump(10);
-        }
+        pumpUntil([this] { return !honest_.waiting; });
         const bool made = honestOk_ == 1;
         honestOk_ = 0;
         honestRefused_ = 0;

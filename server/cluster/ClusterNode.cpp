@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "net/Protocol.h"
+#include "net/WireFields.h"
 #include "server/Engine.h"
 
 namespace zarn::server::cluster {
@@ -25,45 +25,27 @@ QByteArray channelOf(const std::string& node) {
     return QByteArray("zarn:node:") + QByteArray::fromStdString(node);
 }
 
-std::vector<std::string> words(std::string_view header) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < header.size()) {
-        const std::size_t space = header.find(' ', at);
-        const std::size_t end = space == std::string_view::npos ? header.size() : space;
-        if (end > at) {
-            out.emplace_back(header.substr(at, end - at));
-        }
-        at = end + 1;
+// The words of a header or a row, as strings: they outlive the message they come from.
+std::vector<std::string> words(std::string_view text) {
+    const std::vector<std::string_view> fields = net::fields::splitBlanks(text);
+    return {fields.begin(), fields.end()};
+}
+
+/// The values of an index, for the engine's listings.
+template <typename Index>
+std::vector<typename Index::mapped_type> valuesOf(const Index& index) {
+    std::vector<typename Index::mapped_type> values;
+    values.reserve(index.size());
+    for (const auto& [name, value] : index) {
+        values.push_back(value);
     }
-    return out;
+    return values;
 }
 
 template <typename Number>
 bool number(const std::string& text, Number& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
-}
-
-std::string tokenHex(const std::array<std::uint8_t, 4>& token) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", token[0], token[1], token[2], token[3]);
-    return text;
-}
-
-bool readToken(const std::string& hex, std::array<std::uint8_t, 4>& token) {
-    if (hex.size() != 8) {
-        return false;
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(hex.data() + 2 * k, hex.data() + 2 * k + 2, value, 16);
-        if (error != std::errc() || end != hex.data() + 2 * k + 2) {
-            return false;
-        }
-        token[k] = static_cast<std::uint8_t>(value);
-    }
-    return true;
 }
 
 }  // namespace
@@ -119,12 +101,7 @@ const RemoteTable* ClusterNode::remoteTable(const std::string& name) const {
 }
 
 std::vector<RemoteTable> ClusterNode::remoteTables() const {
-    std::vector<RemoteTable> tables;
-    tables.reserve(tableIndex_.size());
-    for (const auto& [name, table] : tableIndex_) {
-        tables.push_back(table);
-    }
-    return tables;
+    return valuesOf(tableIndex_);
 }
 
 const RemoteUser* ClusterNode::remoteUser(const std::string& name) const {
@@ -133,12 +110,7 @@ const RemoteUser* ClusterNode::remoteUser(const std::string& name) const {
 }
 
 std::vector<RemoteUser> ClusterNode::remoteUsers() const {
-    std::vector<RemoteUser> users;
-    users.reserve(userIndex_.size());
-    for (const auto& [name, user] : userIndex_) {
-        users.push_back(user);
-    }
-    return users;
+    return valuesOf(userIndex_);
 }
 
 // This node's tables and people, published when they change (checked every beat) and at least
@@ -294,9 +266,6 @@ void ClusterNode::received(const QByteArray& channel, const QByteArray& payload)
         return;
     }
     const std::vector<std::string> header = words(payload.left(newline).toStdString());
-    if (header.empty()) {
-        return;
-    }
     const QByteArray body = payload.mid(newline + 1);
     if (channel == kDescriptions) {
         if (header[0] == "describe") {
@@ -415,10 +384,11 @@ void ClusterNode::adopt(const std::vector<std::string>& w, const QByteArray& bod
     const std::string& home = w[1];
     const std::vector<std::string> s = words(body.left(newline).toStdString());
     Handover session;
-    if (s.size() != 6 || !number(s[1], session.rating) || !number(s[3], session.character) ||
-        !readToken(s[4], session.token)) {
+    const std::optional<std::array<std::uint8_t, 4>> token = s.size() == 6 ? net::fields::readHexBytes(s[4]) : std::nullopt;
+    if (!token || !number(s[1], session.rating) || !number(s[3], session.character)) {
         return;
     }
+    session.token = *token;
     session.name = s[0];
     session.gold = s[2] == "1";
     if (s[5] != "-") {
@@ -479,7 +449,7 @@ void ClusterNode::moveSession(ConnId id, const std::string& node, const Handover
     }
     QByteArray body = QByteArray::fromStdString(session.name + ' ' + std::to_string(session.rating) + ' ' +
                                                 (session.gold ? '1' : '0') + ' ' + std::to_string(session.character) +
-                                                ' ' + tokenHex(session.token) + ' ' + (askers.empty() ? "-" : askers)) +
+                                                ' ' + net::fields::hexBytes(session.token) + ' ' + (askers.empty() ? "-" : askers)) +
                       '\n' + QByteArray::fromStdString(line);
     if (const auto guest = guests_.find(id); guest != guests_.end()) {
         // A guest moves on: what it was written here reaches its home before anything from the

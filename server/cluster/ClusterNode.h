@@ -69,8 +69,6 @@ public:
     ~ClusterNode() override;
 
     void start();
-    const std::string& name() const { return settings_.name; }
-    bool busUp() const { return bus_->isUp(); }
 
     // The program's sockets and the engine's output, routed through the node.
     /// The session of this socket runs on another node: its bytes go there.

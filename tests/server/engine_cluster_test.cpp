@@ -3,6 +3,7 @@
 // a session arriving from another node, and messages, friend requests and logins crossing over.
 #include <gtest/gtest.h>
 
+#include "net/WireFields.h"
 #include "server/EngineHarness.h"
 
 namespace zarn::server::testing {
@@ -124,12 +125,7 @@ TEST_F(ClusterEngine, EnteringATableOfAnotherNodeHandsTheSessionOverWithoutAWord
     EXPECT_EQ(m.session.name, "ali");
     EXPECT_EQ(m.session.rating, 1500);
     EXPECT_EQ(m.session.askers, std::vector<std::string>{"veli"});
-    EXPECT_EQ(start.substr(5), [&] {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", m.session.token[0], m.session.token[1],
-                      m.session.token[2], m.session.token[3]);
-        return std::string(hex);
-    }());
+    EXPECT_EQ(start.substr(5), net::fields::hexBytes(m.session.token));
     // The other node answers; here the person is gone from the table and from the names online,
     // and the socket stays open.
     EXPECT_TRUE(h.take(ali).empty());
